@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs everything Voltane needs to build, run and test on Debian 12.
+# Safe to run again: one `apt-get update` at most, and only missing packages are installed.
+set -euo pipefail
+
+APT_PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  # desktop shell
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev libdbus-1-dev
+  libayatana-appindicator3-dev
+  # back end
+  nlohmann-json3-dev libssl-dev uuid-dev libutf8proc-dev
+  # tests, fuzzers and tools
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth webkit2gtk-driver sox
+  clang libclang-rt-14-dev
+  # benchmark peers only (never linked into the app)
+  libfftw3-dev minimodem
+)
+# The front end needs Node.js with npm; keep a newer one that is already present.
+if ! command -v npm >/dev/null 2>&1; then
+  APT_PACKAGES+=(nodejs npm)
+fi
+
+say() { printf '[install-deps] %s\n' "$*"; }
+
+missing=()
+for pkg in "${APT_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  say "all ${#APT_PACKAGES[@]} Debian packages are already installed"
+else
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+    say "not running as root: using sudo for apt-get"
+  fi
+  say "installing ${#missing[@]} missing package(s): ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -f "$ROOT/frontend/package-lock.json" ]; then
+  if [ -d "$ROOT/frontend/node_modules" ] && [ "$ROOT/frontend/node_modules/.package-lock.json" -nt "$ROOT/frontend/package-lock.json" ]; then
+    say "front-end packages are up to date"
+  else
+    say "installing front-end packages from frontend/package-lock.json"
+    (cd "$ROOT/frontend" && npm ci --no-audit --no-fund)
+  fi
+fi
+say "done"
