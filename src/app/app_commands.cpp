@@ -1,0 +1,26 @@
+#include "app/app_commands.h"
+
+#include <cstdlib>
+
+namespace voltane::app {
+
+namespace {
+std::filesystem::path xdg_dir(const char *variable, const char *fallback_below_home) {
+    if (const char *value = std::getenv(variable); value != nullptr && value[0] == '/')
+        return std::filesystem::path(value) / kAppId;
+    const char *home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / fallback_below_home / kAppId;
+}
+} // namespace
+
+std::filesystem::path data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state") / "logs"; }
+
+void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
+    (void)table;
+    (void)state;
+    (void)config;
+}
+
+} // namespace voltane::app
