@@ -36,17 +36,55 @@ static void butterfly(po_complex *a, po_complex *b, po_complex w) {
     a->im = a->im + t_im;
 }
 
-/* Reorders x into bit-reversed index order, swapping each pair once. */
+/* Bits of the index split off at each end for the blocked bit reversal: 16 x 16 elements. */
+#define REVERSE_EDGE_BITS 4u
+
+static size_t reverse_bits(size_t value, unsigned bits) {
+    size_t reversed = 0;
+    for (unsigned b = 0; b < bits; b++, value >>= 1) reversed = (reversed << 1) | (value & 1u);
+    return reversed;
+}
+
+/*
+** Reorders x into bit-reversed index order, swapping each pair once. An index is read as
+** high | middle | low with 4-bit ends; its partner is rev(low) | rev(middle) | rev(high). For
+** one middle value, the 16 x 16 combinations of the ends touch 16 short runs of neighbouring
+** elements on each side, so the swaps stay within a few kilobytes instead of striding over the
+** whole array for every element.
+*/
 static void bit_reverse(po_complex *x, size_t N) {
-    size_t j = 0;
-    for (size_t i = 1; i < N; i++) {
-        size_t bit = N >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) {
-            po_complex swap = x[i];
-            x[i] = x[j];
-            x[j] = swap;
+    unsigned bits = 0;
+    while (((size_t)1 << bits) < N) bits++;
+    const unsigned edge = REVERSE_EDGE_BITS;
+    if (bits < 2 * edge) {
+        for (size_t i = 0; i < N; i++) {
+            size_t j = reverse_bits(i, bits);
+            if (i < j) {
+                po_complex swap = x[i];
+                x[i] = x[j];
+                x[j] = swap;
+            }
+        }
+        return;
+    }
+    const unsigned middle_bits = bits - 2 * edge;
+    const size_t ends = (size_t)1 << edge;
+    size_t reversed_end[1u << REVERSE_EDGE_BITS];
+    for (size_t e = 0; e < ends; e++) reversed_end[e] = reverse_bits(e, edge);
+    for (size_t middle = 0; middle < ((size_t)1 << middle_bits); middle++) {
+        size_t reversed_middle = reverse_bits(middle, middle_bits) << edge;
+        for (size_t high = 0; high < ends; high++) {
+            size_t i_base = (high << (bits - edge)) | (middle << edge);
+            size_t j_base = reversed_middle | reversed_end[high];
+            for (size_t low = 0; low < ends; low++) {
+                size_t i = i_base | low;
+                size_t j = (reversed_end[low] << (bits - edge)) | j_base;
+                if (i < j) {
+                    po_complex swap = x[i];
+                    x[i] = x[j];
+                    x[j] = swap;
+                }
+            }
         }
     }
 }
