@@ -7,6 +7,7 @@
 #include "po/po32_fastmath.h"
 #include "po/po_core.h"
 
+#include <float.h>
 #include <stddef.h>
 
 #define ONE_THIRD 0.33333334f
@@ -77,6 +78,14 @@ static inline float modulation(po32_synth_voice *v) {
     if (v->mod_is_decay) {
         float m = v->mod_decay;
         v->mod_decay = m * v->mod_decay_factor;
+        /*
+        ** Once the sweep has died below the smallest normal float it would crawl through
+        ** subnormals (or stick at one: x times a factor near 1 rounds back to x), each step
+        ** many times slower than normal arithmetic. Its pitch effect is nil by then: the fast
+        ** exp2 of depth x m is exactly 1 for any such m and any depth below 2^100, as it is
+        ** for m = 0. So it is put to 0 without changing a single output sample.
+        */
+        if (v->mod_decay < FLT_MIN) v->mod_decay = 0.0f;
         return m;
     }
     if (v->mod_is_sine) {
