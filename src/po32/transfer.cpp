@@ -26,29 +26,29 @@ bool valid_instrument(unsigned instrument) { return instrument >= 1 && instrumen
 
 } // namespace
 
-Result<void> append_patch(po32_builder &builder, uint8_t instrument, int32_t side,
+Status<> append_patch(po32_builder &builder, uint8_t instrument, int32_t side,
                           const Params &params) {
     po32_patch patch{instrument, side, params};
     po32_packet packet;
     int32_t status = po32_packet_encode(PO32_TAG_PATCH, &patch, &packet);
-    if (status != PO32_OK) return Error{status_message("packet_encode", status)};
+    if (status != PO32_OK) return fail(status_message("packet_encode", status));
     status = po32_builder_append(&builder, &packet);
-    if (status != PO32_OK) return Error{status_message("builder_append", status)};
-    return {};
+    if (status != PO32_OK) return fail(status_message("builder_append", status));
+    return Unit{};
 }
 
-Result<void> append_encoded(po32_builder &builder, uint16_t tag, const void *record) {
+Status<> append_encoded(po32_builder &builder, uint16_t tag, const void *record) {
     po32_packet packet;
     int32_t status = po32_packet_encode(tag, record, &packet);
-    if (status != PO32_OK) return Error{tagged_status_message("packet_encode", tag, status)};
+    if (status != PO32_OK) return fail(tagged_status_message("packet_encode", tag, status));
     status = po32_builder_append(&builder, &packet);
-    if (status != PO32_OK) return Error{tagged_status_message("builder_append", tag, status)};
-    return {};
+    if (status != PO32_OK) return fail(tagged_status_message("builder_append", tag, status));
+    return Unit{};
 }
 
-Result<void> append_sound(po32_builder &builder, const InstrumentPatch &sound) {
+Status<> append_sound(po32_builder &builder, const InstrumentPatch &sound) {
     if (!valid_instrument(sound.instrument)) {
-        return Error{"instrument " + std::to_string(sound.instrument) + " out of range (1..16)"};
+        return fail("instrument " + std::to_string(sound.instrument) + " out of range (1..16)");
     }
     if (auto done = append_patch(builder, sound.instrument, 0, sound.left); !done) return done;
     if (auto done = append_patch(builder, sound.instrument, 1, sound.right); !done) return done;
@@ -61,40 +61,40 @@ Result<void> append_sound(po32_builder &builder, const InstrumentPatch &sound) {
                         po32_morph_pair_from_value(*sound.morph).value};
         if (auto done = append_encoded(builder, PO32_TAG_KNOB, &morph); !done) return done;
     }
-    return {};
+    return Unit{};
 }
 
 Result<po32_pattern> build_pattern_packet(uint8_t pattern_number,
                                           std::span<const StepInput> steps) {
-    if (pattern_number >= PO32_STEP_COUNT) return Error{"pattern_number out of range (0..15)"};
+    if (pattern_number >= PO32_STEP_COUNT) return fail("pattern_number out of range (0..15)");
     po32_pattern pattern;
     po32_pattern_init(&pattern, pattern_number);
     std::array<std::array<bool, PO32_STEP_COUNT>, PO32_LANE_COUNT> occupied{};
 
     for (const StepInput &input : steps) {
         if (input.step > 15) {
-            return Error{"step " + std::to_string(input.step) + " out of range (0..15)"};
+            return fail("step " + std::to_string(input.step) + " out of range (0..15)");
         }
         if (!valid_instrument(input.instrument)) {
-            return Error{"instrument " + std::to_string(input.instrument) +
-                         " out of range (1..16)"};
+            return fail("instrument " + std::to_string(input.instrument) +
+                         " out of range (1..16)");
         }
         if (input.fill_rate > 15) {
-            return Error{"fill_rate " + std::to_string(input.fill_rate) + " out of range (1..15)"};
+            return fail("fill_rate " + std::to_string(input.fill_rate) + " out of range (1..15)");
         }
         int lane = (input.instrument - 1) % PO32_LANE_COUNT;
         if (occupied[lane][input.step]) {
-            return Error{"two sounds in lane " + std::to_string(lane + 1) + " on step " +
-                         std::to_string(input.step) + " (lane is monophonic)"};
+            return fail("two sounds in lane " + std::to_string(lane + 1) + " on step " +
+                         std::to_string(input.step) + " (lane is monophonic)");
         }
         occupied[lane][input.step] = true;
 
         uint8_t fill_rate = input.fill_rate == 0 ? 1 : input.fill_rate;
         int32_t status = po32_pattern_set_trigger(&pattern, input.step, input.instrument, fill_rate);
-        if (status != PO32_OK) return Error{status_message("set_trigger", status)};
+        if (status != PO32_OK) return fail(status_message("set_trigger", status));
         if (input.accent) {
             status = po32_pattern_set_accent(&pattern, input.step, 1);
-            if (status != PO32_OK) return Error{status_message("set_accent", status)};
+            if (status != PO32_OK) return fail(status_message("set_accent", status));
         }
         if (input.morph) {
             pattern.morph[lane * PO32_STEP_COUNT + input.step] =

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "po32/records.h"
-#include "po32/result.h"
+#include "commands/result.h"
 
 #include "po/po32.h"
 
@@ -13,18 +13,21 @@
 
 namespace voltane::po32 {
 
+using voltane::Result;
+using voltane::Status;
+
 // Appends the patch packet of one sound end (side 0 or 1).
 // Fails with "packet_encode failed (status N)" or "builder_append failed (status N)".
-Result<void> append_patch(po32_builder &builder, uint8_t instrument, int32_t side,
+Status<> append_patch(po32_builder &builder, uint8_t instrument, int32_t side,
                           const Params &params);
 
 // Encodes `record` (the C record matching `tag`) and appends it. Fails with
 // "packet_encode(tag 0xa354) failed (status N)" or "builder_append(tag 0xa354) failed (status N)".
-Result<void> append_encoded(po32_builder &builder, uint16_t tag, const void *record);
+Status<> append_encoded(po32_builder &builder, uint16_t tag, const void *record);
 
 // Appends one whole sound: patch side 0, patch side 1, the pitch knob at 128 and, when the sound
 // has a morph, the morph knob. Fails first with "instrument N out of range (1..16)".
-Result<void> append_sound(po32_builder &builder, const InstrumentPatch &sound);
+Status<> append_sound(po32_builder &builder, const InstrumentPatch &sound);
 
 // Builds the pattern record for `pattern_number` from its triggers, in the order given. A lane
 // plays one instrument per step, so two triggers of one lane on one step are refused; a step is

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using namespace voltane;
 using namespace voltane::po32;
 
 namespace {
@@ -93,7 +94,7 @@ TEST(AppendSound, MorphKnobValues) {
 TEST(AppendSound, RefusesInstrumentsOutsideTheKitBeforeWriting) {
     for (uint8_t instrument : {0, 17, 255}) {
         Frame frame;
-        Result<void> done = append_sound(frame.builder, {instrument, ramp(0), ramp(0), 0.2f});
+        Status<> done = append_sound(frame.builder, {instrument, ramp(0), ramp(0), 0.2f});
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error(),
                   "instrument " + std::to_string(instrument) + " out of range (1..16)");

@@ -1,4 +1,4 @@
-#include "synth_hit.h"
+#include "po32/synth/synth_hit.h"
 
 #include "po/po32_synth.h"
 
