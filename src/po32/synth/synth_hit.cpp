@@ -17,7 +17,8 @@ constexpr uint32_t kFadeDivisor = 200;  // 5 ms = rate / 200 samples
 HitResult synth_hit(const po32_patch_params &params, int32_t velocity, uint32_t sample_rate) {
     // Compared as unsigned so that negative velocities are out of range too.
     if (static_cast<uint32_t>(velocity) > 127u) return {{}, "velocity out of range (0..127)"};
-    if (sample_rate > kMaxHitSampleRate) return {{}, "sampleRate out of range (1..192000)"};
+    // Ten seconds at the rate are allocated up front, so the rate is bounded first.
+    if (sample_rate > kMaxSampleRate) return {{}, kSampleRateOutOfRange};
 
     po32_synth synth;
     po32_synth_init(&synth, sample_rate);

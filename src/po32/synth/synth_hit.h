@@ -3,6 +3,7 @@
 #pragma once
 
 #include "po/po32_params.h"
+#include "po32/sample_rate_limit.h"
 
 #include <cstdint>
 #include <span>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace voltane::po32 {
-
-// The highest sample rate a preview is rendered at. Ten seconds at any rate are allocated up
-// front, so the rate is bounded.
-inline constexpr uint32_t kMaxHitSampleRate = 192000;
 
 struct HitResult {
     std::vector<float> samples; // mono, at the requested rate
