@@ -44,8 +44,7 @@ Result<uint32_t> decode_u32(const nlohmann::json &value, std::string_view path);
 Result<float> decode_f32(const nlohmann::json &value, std::string_view path);
 Result<bool> decode_bool(const nlohmann::json &value, std::string_view path);
 Result<Params> decode_params(const nlohmann::json &value, std::string_view path);
-Result<InstrumentPatch> decode_instrument_patch(const nlohmann::json &value,
-                                                std::string_view path);
+Result<InstrumentPatch> decode_instrument_patch(const nlohmann::json &value, std::string_view path);
 Result<StepInput> decode_step_input(const nlohmann::json &value, std::string_view path);
 Result<PatternInput> decode_pattern_input(const nlohmann::json &value, std::string_view path);
 
@@ -62,12 +61,14 @@ Error invalid_type(const nlohmann::json &value, std::string_view expected, std::
 template <typename T>
 Result<std::vector<T>> decode_array(const nlohmann::json &value, std::string_view path,
                                     Decoder<T> element) {
-    if (!value.is_array()) return invalid_type(value, "a sequence", path);
+    if (!value.is_array())
+        return invalid_type(value, "a sequence", path);
     std::vector<T> out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); i++) {
         Result<T> decoded = element(value[i], std::string(path) + "[" + std::to_string(i) + "]");
-        if (!decoded) return Error{decoded.error()};
+        if (!decoded)
+            return Error{decoded.error()};
         out.push_back(std::move(*decoded));
     }
     return out;
@@ -79,7 +80,8 @@ Result<T> decode_field(const nlohmann::json &object, std::string_view parent, st
                        Decoder<T> decode) {
     std::string path = field_path(parent, key);
     auto found = object.find(key);
-    if (found == object.end()) return Error{"missing field `" + path + "`"};
+    if (found == object.end())
+        return Error{"missing field `" + path + "`"};
     return decode(*found, path);
 }
 
@@ -89,9 +91,11 @@ Result<std::optional<T>> decode_optional_field(const nlohmann::json &object,
                                                std::string_view parent, std::string_view key,
                                                Decoder<T> decode) {
     auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return std::optional<T>{};
+    if (found == object.end() || found->is_null())
+        return std::optional<T>{};
     Result<T> decoded = decode(*found, field_path(parent, key));
-    if (!decoded) return Error{decoded.error()};
+    if (!decoded)
+        return Error{decoded.error()};
     return std::optional<T>{std::move(*decoded)};
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 json params_json(float base) {
     json out = json::object();
-    for (size_t k = 0; k < kParamKeys.size(); k++) out[kParamKeys[k]] = base + 0.01 * k;
+    for (size_t k = 0; k < kParamKeys.size(); k++)
+        out[kParamKeys[k]] = base + 0.01 * k;
     return out;
 }
 
@@ -20,7 +21,8 @@ json params_json(float base) {
 
 TEST(ParamsJson, WritesTheTwentyOneKeysInOrderAndReadsThemBack) {
     Params params{};
-    for (int k = 0; k < PO32_PARAM_COUNT; k++) params.values[k] = 0.125f * (k % 9);
+    for (int k = 0; k < PO32_PARAM_COUNT; k++)
+        params.values[k] = 0.125f * (k % 9);
     nlohmann::ordered_json written = to_json(params);
     ASSERT_EQ(written.size(), 21u);
     EXPECT_EQ(written.begin().key(), "oscWave");
@@ -29,7 +31,8 @@ TEST(ParamsJson, WritesTheTwentyOneKeysInOrderAndReadsThemBack) {
 
     Result<Params> back = decode_params(json::parse(written.dump()), "left");
     ASSERT_TRUE(back.ok()) << back.error();
-    for (int k = 0; k < PO32_PARAM_COUNT; k++) EXPECT_EQ(back->values[k], params.values[k]);
+    for (int k = 0; k < PO32_PARAM_COUNT; k++)
+        EXPECT_EQ(back->values[k], params.values[k]);
 }
 
 TEST(ParamsJson, EveryKeyIsRequiredAndNumeric) {
@@ -38,8 +41,7 @@ TEST(ParamsJson, EveryKeyIsRequiredAndNumeric) {
         incomplete.erase(key);
         Result<Params> missing = decode_params(incomplete, "instruments[2].right");
         ASSERT_FALSE(missing.ok());
-        EXPECT_EQ(missing.error(),
-                  std::string("missing field `instruments[2].right.") + key + "`");
+        EXPECT_EQ(missing.error(), std::string("missing field `instruments[2].right.") + key + "`");
     }
     json wrong = params_json(0.1f);
     wrong["nVel"] = "loud";
@@ -81,8 +83,8 @@ TEST(ScalarJson, U8MessagesNameTheField) {
 }
 
 TEST(StepInputJson, OptionalMorphAndIgnoredUnknownKeys) {
-    json step = {{"step", 3}, {"instrument", 9}, {"fillRate", 0}, {"accent", true},
-                 {"id", "ui-only"}, {"selected", {1, 2}}};
+    json step = {{"step", 3},      {"instrument", 9}, {"fillRate", 0},
+                 {"accent", true}, {"id", "ui-only"}, {"selected", {1, 2}}};
     Result<StepInput> plain = decode_step_input(step, "steps[0]");
     ASSERT_TRUE(plain.ok()) << plain.error();
     EXPECT_EQ(plain->step, 3);
@@ -155,7 +157,8 @@ TEST(ArgumentParsing, RefusesDuplicateKeysAtAnyDepth) {
               "duplicate field `tempo`");
     EXPECT_EQ(parse_json_arguments(R"({"steps": [{"step": 1, "step": 2}]})").error(),
               "duplicate field `step`");
-    Result<json> fine = parse_json_arguments(R"({"a": {"step": 1}, "b": [{"step": 2}], "step": 3})");
+    Result<json> fine =
+        parse_json_arguments(R"({"a": {"step": 1}, "b": [{"step": 2}], "step": 3})");
     ASSERT_TRUE(fine.ok()) << fine.error();
     EXPECT_EQ((*fine)["b"][0]["step"], 2);
 
