@@ -1,6 +1,8 @@
 #include "po32/json_forms.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace voltane::po32 {
@@ -15,8 +17,19 @@ const std::array<const char *, PO32_PARAM_COUNT> kParamKeys = {
 
 namespace {
 
+// A single-precision value written as the shortest decimal that reads back to the same float,
+// so 0.1f appears as 0.1 rather than as the double 0.10000000149011612.
+ordered_json float_number(float value) {
+    if (!std::isfinite(value))
+        return ordered_json(nullptr);
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    *end = '\0';
+    return ordered_json(std::strtod(text, nullptr));
+}
+
 ordered_json optional_number(const std::optional<float> &value) {
-    return value ? ordered_json(*value) : ordered_json(nullptr);
+    return value ? float_number(*value) : ordered_json(nullptr);
 }
 
 // " for `path`", or nothing for a value that has no name.
@@ -94,7 +107,7 @@ Error invalid_type(const json &value, std::string_view expected, std::string_vie
 ordered_json to_json(const Params &params) {
     ordered_json out = ordered_json::object();
     for (size_t k = 0; k < kParamKeys.size(); k++)
-        out[kParamKeys[k]] = params.values[k];
+        out[kParamKeys[k]] = float_number(params.values[k]);
     return out;
 }
 
