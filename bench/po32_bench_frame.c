@@ -37,21 +37,25 @@ size_t po32_bench_full_state_frame(uint8_t *buffer) {
         po32_pattern_init(&pattern, number);
         for (int step = 0; step < 16; step++) {
             for (int lane = 0; lane < 4; lane++) {
-                if (next_random(&seed) % 3u != 0) continue;
+                if (next_random(&seed) % 3u != 0)
+                    continue;
                 uint8_t instrument = (uint8_t)(lane + 1 + 4 * (next_random(&seed) % 4u));
                 po32_pattern_set_trigger(&pattern, step, instrument,
                                          (uint8_t)(1 + next_random(&seed) % 15u));
             }
-            if (next_random(&seed) % 4u == 0) po32_pattern_set_accent(&pattern, step, 1);
+            if (next_random(&seed) % 4u == 0)
+                po32_pattern_set_accent(&pattern, step, 1);
         }
         ok &= append(&builder, PO32_TAG_PATTERN, &pattern);
     }
     po32_state state = {{{0}}, 120, 0, {0}, 16};
     po32_morph_pairs_default(state.morph, 16);
-    for (uint8_t i = 0; i < 16; i++) state.chain[i] = i;
+    for (uint8_t i = 0; i < 16; i++)
+        state.chain[i] = i;
     ok &= append(&builder, PO32_TAG_STATE, &state);
 
     size_t length = 0;
-    if (!ok || po32_builder_finish(&builder, &length) != PO32_OK) return 0;
+    if (!ok || po32_builder_finish(&builder, &length) != PO32_OK)
+        return 0;
     return length;
 }

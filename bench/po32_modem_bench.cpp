@@ -39,7 +39,8 @@ void BM_Po32Render(benchmark::State &state) {
     for (auto _ : state) {
         int32_t status = po32_render_dpsk_f32(transfer.frame.data(), transfer.frame.size(), rate,
                                               out.data(), out.size());
-        if (status != PO32_OK) state.SkipWithError("render failed");
+        if (status != PO32_OK)
+            state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -53,9 +54,9 @@ void BM_Po32Demodulate(benchmark::State &state) {
     for (auto _ : state) {
         po32_decode_report decoded;
         size_t length = 0;
-        int32_t status = po32_decode_f32(transfer.samples.data(), transfer.samples.size(),
-                                         &decoded, buffer.data(), buffer.size(), &length,
-                                         static_cast<float>(rate));
+        int32_t status =
+            po32_decode_f32(transfer.samples.data(), transfer.samples.size(), &decoded,
+                            buffer.data(), buffer.size(), &length, static_cast<float>(rate));
         if (status != PO32_OK || length != transfer.frame.size()) {
             state.SkipWithError("decode failed");
         }

@@ -31,10 +31,13 @@ static int render(const char *path, uint32_t rate) {
     int ok = samples != NULL && out != NULL &&
              po32_render_dpsk_f32(frame, length, rate, samples, count) == PO32_OK &&
              fwrite(samples, sizeof *samples, count, out) == count;
-    if (out != NULL && fclose(out) != 0) ok = 0;
+    if (out != NULL && fclose(out) != 0)
+        ok = 0;
     free(samples);
-    if (!ok) fprintf(stderr, "po32_modem_file: cannot render to %s\n", path);
-    else printf("frame_bytes %zu samples %zu\n", length, count);
+    if (!ok)
+        fprintf(stderr, "po32_modem_file: cannot render to %s\n", path);
+    else
+        printf("frame_bytes %zu samples %zu\n", length, count);
     return ok ? 0 : 1;
 }
 
@@ -78,8 +81,10 @@ int main(int argc, char **argv) {
         fprintf(stderr, "po32_modem_file: bad rate %s\n", argv[3]);
         return 2;
     }
-    if (strcmp(argv[1], "render") == 0) return render(argv[2], (uint32_t)rate);
-    if (strcmp(argv[1], "decode") == 0) return decode(argv[2], (float)rate);
+    if (strcmp(argv[1], "render") == 0)
+        return render(argv[2], (uint32_t)rate);
+    if (strcmp(argv[1], "decode") == 0)
+        return decode(argv[2], (float)rate);
     fprintf(stderr, "po32_modem_file: unknown mode %s\n", argv[1]);
     return 2;
 }

@@ -13,12 +13,14 @@
 
 static int accept_packet(const po32_packet *packet, void *context) {
     (void)context;
-    if (packet->check_ok != 1 || packet->length > PO32_MAX_PAYLOAD) abort();
+    if (packet->check_ok != 1 || packet->length > PO32_MAX_PAYLOAD)
+        abort();
     return 0;
 }
 
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 3) return 0;
+    if (size < 3)
+        return 0;
     size_t block = (size_t)data[0] + 1;
     /* A low rate makes short inputs span many symbols. */
     float rate = data[1] & 1 ? 8000.0f : 44100.0f;

@@ -24,18 +24,22 @@ typedef union any_record {
 
 static void check_packet(uint16_t tag, const uint8_t *payload, size_t length) {
     any_record record;
-    if (po32_packet_decode(tag, payload, length, &record) != PO32_OK) return;
+    if (po32_packet_decode(tag, payload, length, &record) != PO32_OK)
+        return;
     po32_packet again;
-    if (po32_packet_encode(tag, &record, &again) != PO32_OK) abort();
+    if (po32_packet_encode(tag, &record, &again) != PO32_OK)
+        abort();
     /* Patches and states keep every bit they use. Patterns drop undecodable trigger bytes,
     ** knobs and markers their spare bits, so only the first two must come back unchanged. */
     int lossless = tag == PO32_TAG_PATCH || tag == PO32_TAG_STATE;
-    if (lossless && memcmp(again.payload, payload, (size_t)again.length) != 0) abort();
+    if (lossless && memcmp(again.payload, payload, (size_t)again.length) != 0)
+        abort();
 }
 
 static int on_packet(const po32_packet *packet, void *context) {
     (void)context;
-    if (packet->check_ok != 1 || packet->length > PO32_MAX_PAYLOAD) abort();
+    if (packet->check_ok != 1 || packet->length > PO32_MAX_PAYLOAD)
+        abort();
     check_packet(packet->tag, packet->payload, (size_t)packet->length);
     return 0;
 }
@@ -51,6 +55,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     po32_frame_parse(framed, PO32_PREAMBLE_SIZE + body, on_packet, NULL, &tail);
 
     /* The decoders on their own, tag from the first two bytes. */
-    if (size >= 2) check_packet((uint16_t)(data[0] | (data[1] << 8)), data + 2, size - 2);
+    if (size >= 2)
+        check_packet((uint16_t)(data[0] | (data[1] << 8)), data + 2, size - 2);
     return 0;
 }

@@ -12,8 +12,8 @@ void po32_carrier_rotation(float increment, float *s, float *c) {
     float theta2 = theta * theta;
     float theta4 = theta2 * theta2;
     float theta6 = theta4 * theta2;
-    float sine = theta * (1.0f - theta2 * 0.16666667f + theta4 * 0.008333334f -
-                          theta6 * 0.0001984127f);
+    float sine =
+        theta * (1.0f - theta2 * 0.16666667f + theta4 * 0.008333334f - theta6 * 0.0001984127f);
     float cosine = 1.0f - theta2 * 0.5f + theta4 * 0.041666668f - theta6 * 0.0013888889f;
     /* Double the angle three times: 2a, 4a, 8a. */
     for (int i = 0; i < 3; i++) {

@@ -20,9 +20,11 @@
 #define TAIL_FIRST_BYTE (PO32_TAG_TAIL & 0xFFu)
 
 void po32_demodulator_init(po32_demodulator *demodulator, float sample_rate) {
-    if (demodulator == NULL) return;
+    if (demodulator == NULL)
+        return;
     memset(demodulator, 0, sizeof *demodulator);
-    if (!(sample_rate > 0.0f && sample_rate <= FLT_MAX)) return;
+    if (!(sample_rate > 0.0f && sample_rate <= FLT_MAX))
+        return;
     demodulator->sample_rate = sample_rate;
     demodulator->y = 0.0f;
     demodulator->x = 1.0f;
@@ -33,7 +35,8 @@ void po32_demodulator_init(po32_demodulator *demodulator, float sample_rate) {
 }
 
 void po32_demodulator_desync(po32_demodulator *demodulator) {
-    if (demodulator == NULL) return;
+    if (demodulator == NULL)
+        return;
     /* The shift register keeps its bits: the hunt resumes with the very next bit. */
     demodulator->synchronised = 0;
     demodulator->buffered = 0;
@@ -52,7 +55,8 @@ static int deliver_byte(po32_demodulator *d, uint8_t byte, po32_packet_callback 
     d->buffer[d->buffered++] = byte;
 
     if (po32_unwhiten_byte(d->state, d->buffer[0]) == TAIL_FIRST_BYTE) {
-        if (d->buffered < PO32_TAIL_SIZE) return 0;
+        if (d->buffered < PO32_TAIL_SIZE)
+            return 0;
         po32_tail tail;
         if (po32_final_tail_decode(d->state, d->buffer, PO32_TAIL_SIZE, &tail) != PO32_OK) {
             po32_demodulator_desync(d);
@@ -63,7 +67,8 @@ static int deliver_byte(po32_demodulator *d, uint8_t byte, po32_packet_callback 
         return 1;
     }
 
-    if (d->buffered < 3) return 0;
+    if (d->buffered < 3)
+        return 0;
     /* Peek at the header on a scratch register so that an impossible tag or length gives up
     ** at once instead of waiting for a packet that will never check. */
     uint16_t scratch = d->state;
@@ -78,7 +83,8 @@ static int deliver_byte(po32_demodulator *d, uint8_t byte, po32_packet_callback 
         po32_demodulator_desync(d);
         return 0;
     }
-    if (d->buffered < (uint64_t)header[2] + PO32_PACKET_OVERHEAD) return 0;
+    if (d->buffered < (uint64_t)header[2] + PO32_PACKET_OVERHEAD)
+        return 0;
 
     po32_packet packet;
     uint16_t state = d->state;
@@ -120,7 +126,8 @@ static int symbol_step(po32_demodulator *d, po32_packet_callback callback, void 
             float a = fabsf(i), b = fabsf(d->prev_i);
             if (a + b > 0.0f) {
                 float e = (a - b) / (a + b);
-                if (!isnan(e)) d->phase += TIMING_GAIN * e;
+                if (!isnan(e))
+                    d->phase += TIMING_GAIN * e;
             }
         }
 
@@ -156,9 +163,11 @@ static int symbol_step(po32_demodulator *d, po32_packet_callback callback, void 
 
 int32_t po32_demodulator_push(po32_demodulator *demodulator, const float *samples, size_t count,
                               po32_packet_callback callback, void *context) {
-    if (demodulator == NULL || samples == NULL) return PO32_ERR_INVALID;
+    if (demodulator == NULL || samples == NULL)
+        return PO32_ERR_INVALID;
     po32_demodulator *d = demodulator;
-    if (d->done || d->stopped) return PO32_OK;
+    if (d->done || d->stopped)
+        return PO32_OK;
 
     /* The hot state lives in locals and goes back to the record around each symbol step. */
     float y = d->y, x = d->x, s = d->s, c = d->c;
@@ -178,7 +187,8 @@ int32_t po32_demodulator_push(po32_demodulator *demodulator, const float *sample
             phase = d->phase;
             i_sum = d->i_sum;
             q_sum = d->q_sum;
-            if (stop) break;
+            if (stop)
+                break;
         }
     }
     d->y = y;
@@ -192,7 +202,9 @@ int32_t po32_demodulator_push(po32_demodulator *demodulator, const float *sample
 void po32_demodulator_flush(po32_demodulator *demodulator, po32_packet_callback callback,
                             void *context) {
     po32_demodulator *d = demodulator;
-    if (d == NULL || d->done || d->stopped || !d->synchronised) return;
-    if (d->phase >= 0.5f) symbol_step(d, callback, context);
+    if (d == NULL || d->done || d->stopped || !d->synchronised)
+        return;
+    if (d->phase >= 0.5f)
+        symbol_step(d, callback, context);
     d->phase = 0.0f;
 }

@@ -9,22 +9,28 @@
 #include <string.h>
 
 size_t po32_render_sample_count(size_t byte_count, uint32_t sample_rate) {
-    if (sample_rate == 0) return 0;
-    if (byte_count > SIZE_MAX / 8) return SIZE_MAX;
+    if (sample_rate == 0)
+        return 0;
+    if (byte_count > SIZE_MAX / 8)
+        return SIZE_MAX;
     float samples_per_bit = (float)sample_rate / PO32_SYMBOL_RATE;
     float total = samples_per_bit * (float)(byte_count * 8u);
     /* Converting a float of 2^64 or more to size_t is undefined; no buffer could hold it. */
-    if (!(total < 18446744073709551616.0f)) return SIZE_MAX;
+    if (!(total < 18446744073709551616.0f))
+        return SIZE_MAX;
     size_t count = (size_t)total;
-    if (total > (float)count) count += 1;
+    if (total > (float)count)
+        count += 1;
     return count;
 }
 
 void po32_modulator_init(po32_modulator *modulator, const uint8_t *frame, size_t byte_count,
                          uint32_t sample_rate) {
-    if (modulator == NULL) return;
+    if (modulator == NULL)
+        return;
     memset(modulator, 0, sizeof *modulator);
-    if (frame == NULL || sample_rate == 0) return;
+    if (frame == NULL || sample_rate == 0)
+        return;
     modulator->frame = frame;
     modulator->byte_count = byte_count;
     modulator->bit_count = (uint64_t)byte_count * 8u;
@@ -40,7 +46,8 @@ void po32_modulator_init(po32_modulator *modulator, const uint8_t *frame, size_t
 
 int32_t po32_modulator_render_f32(po32_modulator *modulator, float *output, size_t capacity,
                                   size_t *count) {
-    if (count != NULL) *count = 0;
+    if (count != NULL)
+        *count = 0;
     if (count == NULL || modulator == NULL || output == NULL || modulator->frame == NULL ||
         !(modulator->sample_rate > 0.0f)) {
         return PO32_ERR_INVALID;
@@ -60,7 +67,8 @@ int32_t po32_modulator_render_f32(po32_modulator *modulator, float *output, size
             /* A new symbol: a 1 bit keeps the carrier's sign, a 0 bit inverts it. Past the
             ** frame every symbol inverts, as zeros would. */
             phase -= 1.0f;
-            if (next_bit < bit_count) polarity ^= (frame[next_bit / 8] >> (next_bit % 8)) & 1;
+            if (next_bit < bit_count)
+                polarity ^= (frame[next_bit / 8] >> (next_bit % 8)) & 1;
             polarity ^= 1;
             next_bit += 1;
         }
@@ -80,9 +88,11 @@ int32_t po32_modulator_render_f32(po32_modulator *modulator, float *output, size
 
 int32_t po32_render_dpsk_f32(const uint8_t *frame, size_t byte_count, uint32_t sample_rate,
                              float *output, size_t capacity) {
-    if (output == NULL || sample_rate == 0 || frame == NULL) return PO32_ERR_INVALID;
+    if (output == NULL || sample_rate == 0 || frame == NULL)
+        return PO32_ERR_INVALID;
     size_t needed = po32_render_sample_count(byte_count, sample_rate);
-    if (capacity < needed) return PO32_ERR_BUFFER;
+    if (capacity < needed)
+        return PO32_ERR_BUFFER;
 
     po32_modulator modulator;
     po32_modulator_init(&modulator, frame, byte_count, sample_rate);

@@ -47,9 +47,8 @@ void expect_same_packets(const std::vector<po32_packet> &a, const std::vector<po
 } // namespace
 
 TEST(Po32Decode, RenderThenDecodeGivesTheSameFrame) {
-    std::vector<std::vector<uint8_t>> frames = {po32test::build_frame({}),
-                                                po32test::full_kit_frame(1),
-                                                po32test::full_state_frame(2)};
+    std::vector<std::vector<uint8_t>> frames = {
+        po32test::build_frame({}), po32test::full_kit_frame(1), po32test::full_state_frame(2)};
     for (uint32_t rate : {44100u, 48000u}) {
         for (const auto &frame : frames) {
             po32test::Walk walk = po32test::walk_frame(frame);
@@ -67,7 +66,8 @@ TEST(Po32Decode, RenderThenDecodeGivesTheSameFrame) {
 TEST(Po32Decode, InvertedPolarityDecodesTheSame) {
     std::vector<uint8_t> frame = po32test::full_kit_frame(4);
     std::vector<float> samples = render(frame, 44100);
-    for (float &v : samples) v = -v;
+    for (float &v : samples)
+        v = -v;
     po32test::Decoded decoded = decode(samples, 44100);
     ASSERT_EQ(decoded.status, PO32_OK);
     EXPECT_EQ(decoded.clean(), frame);
@@ -125,7 +125,7 @@ TEST(Po32Decode, RecordingCutBeforeTheTailKeepsItsPackets) {
 TEST(Po32Decode, FlushDecidesALastSymbolThatIsMoreThanHalfThere) {
     std::vector<uint8_t> frame = po32test::build_frame({});
     std::vector<float> samples = render(frame, 44100);
-    std::vector<float> most(samples.begin(), samples.end() - 10);  // 26 of 36.7 samples left
+    std::vector<float> most(samples.begin(), samples.end() - 10);   // 26 of 36.7 samples left
     std::vector<float> little(samples.begin(), samples.end() - 25); // 11.7 left
     EXPECT_EQ(decode(most, 44100).status, PO32_OK);
     EXPECT_EQ(decode(little, 44100).status, PO32_ERR_FRAME);
@@ -176,17 +176,17 @@ TEST(Po32Decode, RefusesBadArguments) {
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(po32_decode_f32(nullptr, 10, &report, buffer.data(), buffer.size(), &length, 44100),
               PO32_ERR_INVALID);
-    EXPECT_EQ(po32_decode_f32(samples.data(), 0, &report, buffer.data(), buffer.size(), &length,
+    EXPECT_EQ(
+        po32_decode_f32(samples.data(), 0, &report, buffer.data(), buffer.size(), &length, 44100),
+        PO32_ERR_INVALID);
+    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(), buffer.size(),
+                              nullptr, 44100),
+              PO32_ERR_INVALID);
+    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(), 127, &length,
                               44100),
-              PO32_ERR_INVALID);
-    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(),
-                              buffer.size(), nullptr, 44100),
-              PO32_ERR_INVALID);
-    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(), 127,
-                              &length, 44100),
               PO32_ERR_BUFFER);
-    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), nullptr, buffer.data(),
-                              buffer.size(), &length, 44100),
+    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), nullptr, buffer.data(), buffer.size(),
+                              &length, 44100),
               PO32_OK)
         << "the report is optional";
 }
@@ -196,8 +196,8 @@ TEST(Po32Decode, PacketsThatDoNotFitStopTheDecode) {
     std::vector<uint8_t> buffer(200); // the preamble and one 48-byte patch packet, no more
     size_t length = 0;
     po32_decode_report report{};
-    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(),
-                              buffer.size(), &length, 44100),
+    EXPECT_EQ(po32_decode_f32(samples.data(), samples.size(), &report, buffer.data(), buffer.size(),
+                              &length, 44100),
               PO32_ERR_BUFFER);
 }
 
@@ -219,9 +219,9 @@ TEST(Po32Demodulator, BlocksOfAnySizeGiveTheSameResult) {
         Received received;
         for (size_t at = 0; at < samples.size(); at += block) {
             size_t count = std::min(block, samples.size() - at);
-            EXPECT_EQ(po32_demodulator_push(&demodulator, samples.data() + at, count, receive,
-                                            &received),
-                      PO32_OK);
+            EXPECT_EQ(
+                po32_demodulator_push(&demodulator, samples.data() + at, count, receive, &received),
+                PO32_OK);
         }
         po32_demodulator_flush(&demodulator, receive, &received);
         return std::pair{demodulator, received};
@@ -254,17 +254,17 @@ TEST(Po32Demodulator, IgnoresSamplesAfterTheTailOrAStop) {
     EXPECT_EQ(demodulator.done, 1);
     size_t packets = received.packets.size();
     EXPECT_EQ(packets, po32test::walk_frame(frame).packets.size());
-    ASSERT_EQ(po32_demodulator_push(&demodulator, samples.data(), samples.size(), receive,
-                                    &received),
-              PO32_OK);
+    ASSERT_EQ(
+        po32_demodulator_push(&demodulator, samples.data(), samples.size(), receive, &received),
+        PO32_OK);
     EXPECT_EQ(received.packets.size(), packets);
 
     po32_demodulator_init(&demodulator, 44100);
     Received first_two;
     first_two.stop_after = 2;
-    ASSERT_EQ(po32_demodulator_push(&demodulator, samples.data(), samples.size(), receive,
-                                    &first_two),
-              PO32_OK);
+    ASSERT_EQ(
+        po32_demodulator_push(&demodulator, samples.data(), samples.size(), receive, &first_two),
+        PO32_OK);
     EXPECT_EQ(demodulator.stopped, 1);
     EXPECT_EQ(demodulator.done, 0);
     po32_demodulator_flush(&demodulator, receive, &first_two);
@@ -272,13 +272,13 @@ TEST(Po32Demodulator, IgnoresSamplesAfterTheTailOrAStop) {
 
     EXPECT_EQ(po32_demodulator_push(nullptr, samples.data(), 1, nullptr, nullptr),
               PO32_ERR_INVALID);
-    EXPECT_EQ(po32_demodulator_push(&demodulator, nullptr, 1, nullptr, nullptr),
-              PO32_ERR_INVALID);
+    EXPECT_EQ(po32_demodulator_push(&demodulator, nullptr, 1, nullptr, nullptr), PO32_ERR_INVALID);
 }
 
 TEST(Po32Demodulator, SyncPatternIsTheEndOfThePreamble) {
     uint64_t pattern = 0;
-    for (int i = 7; i >= 0; i--) pattern = (pattern << 8) | PO32_PREAMBLE[120 + i];
+    for (int i = 7; i >= 0; i--)
+        pattern = (pattern << 8) | PO32_PREAMBLE[120 + i];
     EXPECT_EQ(pattern, PO32_SYNC_PATTERN);
     po32_demodulator demodulator;
     po32_demodulator_init(&demodulator, 0.0f);

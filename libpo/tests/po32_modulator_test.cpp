@@ -14,7 +14,8 @@ namespace {
 std::vector<uint8_t> random_bytes(size_t count, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> bytes(count);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(rng());
+    for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>(rng());
     return bytes;
 }
 
@@ -56,8 +57,8 @@ TEST(Po32Modulator, RefusesMissingArgumentsAndShortOutput) {
 TEST(Po32Modulator, BlocksOfAnySizeGiveTheSameSamples) {
     std::vector<uint8_t> frame = po32test::full_kit_frame(3);
     std::vector<float> whole = po32test::render(frame, 48000);
-    for (size_t block : {size_t{1}, size_t{2}, size_t{37}, size_t{1000}, size_t{4096},
-                         whole.size() - 1}) {
+    for (size_t block :
+         {size_t{1}, size_t{2}, size_t{37}, size_t{1000}, size_t{4096}, whole.size() - 1}) {
         po32_modulator modulator;
         po32_modulator_init(&modulator, frame.data(), frame.size(), 48000);
         std::vector<float> pieces;
@@ -76,7 +77,8 @@ TEST(Po32Modulator, BlocksOfAnySizeGiveTheSameSamples) {
 TEST(Po32Modulator, CarrierStaysAtUnitPeak) {
     std::vector<float> samples = po32test::render(po32test::full_state_frame(5), 44100);
     float peak = 0.0f;
-    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
     EXPECT_LE(peak, 1.0f + 1e-5f);
     EXPECT_GE(peak, 0.999f);
     // The first preamble bit is a 1 and the polarity starts at 0: a negative carrier.
@@ -107,14 +109,17 @@ TEST(Po32Modulator, CarrierInvertsExactlyWhereAZeroBitStarts) {
     bool inverted = false;
     for (size_t n = 0; n < signal.size(); n++) {
         ASSERT_EQ(std::fabs(signal[n]), std::fabs(reference[n])) << n;
-        if (reference[n] == 0.0f) continue;
+        if (reference[n] == 0.0f)
+            continue;
         bool now = (signal[n] < 0) != (reference[n] < 0);
-        if (now != inverted) changes.push_back(n);
+        if (now != inverted)
+            changes.push_back(n);
         inverted = now;
     }
     std::vector<size_t> zero_bits;
     for (size_t k = 1; k < frame.size() * 8; k++) { // bit 0 needs no inversion to start
-        if (((frame[k / 8] >> (k % 8)) & 1) == 0) zero_bits.push_back(k);
+        if (((frame[k / 8] >> (k % 8)) & 1) == 0)
+            zero_bits.push_back(k);
     }
     // Bit 0 being a 0 or not only sets the starting polarity of the reference comparison.
     if ((frame[0] & 1) == 0) {

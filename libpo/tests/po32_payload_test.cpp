@@ -179,10 +179,10 @@ TEST(Po32Morph, PairsAndReadBack) {
         uint8_t value;
         bool reads_as_morph;
     };
-    for (Case c : {Case{0.0f, 1, false}, Case{1.0f, 255, true}, Case{0.5f, 128, true},
-                   Case{-3.0f, 1, false}, Case{7.0f, 255, true},
-                   Case{std::numeric_limits<float>::quiet_NaN(), 1, false},
-                   Case{1.0f / 254.0f, 2, true}}) {
+    for (Case c :
+         {Case{0.0f, 1, false}, Case{1.0f, 255, true}, Case{0.5f, 128, true}, Case{-3.0f, 1, false},
+          Case{7.0f, 255, true}, Case{std::numeric_limits<float>::quiet_NaN(), 1, false},
+          Case{1.0f / 254.0f, 2, true}}) {
         po32_morph_pair pair = po32_morph_pair_from_value(c.morph);
         EXPECT_EQ(pair.flag, 0x80);
         EXPECT_EQ(pair.value, c.value) << c.morph;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using po32test::decode;
@@ -41,7 +43,8 @@ TEST(Po32Robustness, LowestSignalToNoiseRatio) {
     for (double snr = 10.0; snr >= -10.0; snr -= 0.5) {
         std::vector<float> noisy = clean;
         po32test::add_white_noise(noisy, snr, 0.5, 99);
-        if (!decodes_to(noisy, 44100, frame)) break;
+        if (!decodes_to(noisy, 44100, frame))
+            break;
         lowest = snr;
     }
     RecordProperty("lowest_snr_db", std::to_string(lowest));
@@ -67,7 +70,8 @@ TEST(Po32Robustness, LowLevelAndDcOffset) {
     for (Case c : {Case{0.05f, 0.0f}, Case{0.001f, 0.0f}, Case{1.0f, 0.5f}, Case{1.0f, -10.0f},
                    Case{0.05f, 0.2f}}) {
         std::vector<float> samples = clean;
-        for (float &v : samples) v = v * c.gain + c.offset;
+        for (float &v : samples)
+            v = v * c.gain + c.offset;
         EXPECT_TRUE(decodes_to(samples, 44100, frame)) << c.gain << " x + " << c.offset;
     }
 }
@@ -89,7 +93,8 @@ TEST(Po32Robustness, EverythingAtOnce) {
     // 100 ppm fast, 5 % level, DC, and noise 3 dB below the carrier at that level.
     std::vector<uint8_t> frame = po32test::full_kit_frame(26);
     std::vector<float> samples = po32test::resample(render(frame, 44100), 1.0001);
-    for (float &v : samples) v = v * 0.05f + 0.2f;
+    for (float &v : samples)
+        v = v * 0.05f + 0.2f;
     po32test::add_white_noise(samples, 3.0, 0.5 * 0.05 * 0.05, 4);
     EXPECT_TRUE(decodes_to(samples, 44100, frame));
 }

@@ -53,26 +53,41 @@ struct Sent {
 };
 
 Sent random_record(std::mt19937 &rng) {
-    static const uint16_t tags[] = {PO32_TAG_PATCH, PO32_TAG_PATTERN, PO32_TAG_STATE,
-                                    PO32_TAG_KNOB, PO32_TAG_MARKER};
+    static const uint16_t tags[] = {PO32_TAG_PATCH, PO32_TAG_PATTERN, PO32_TAG_STATE, PO32_TAG_KNOB,
+                                    PO32_TAG_MARKER};
     Sent sent{tags[std::uniform_int_distribution<int>(0, 4)(rng)]};
     switch (sent.tag) {
-    case PO32_TAG_PATCH: sent.patch = po32test::random_patch(rng); break;
-    case PO32_TAG_PATTERN: sent.pattern = po32test::random_pattern(rng); break;
-    case PO32_TAG_STATE: sent.state = po32test::random_state(rng); break;
-    case PO32_TAG_KNOB: sent.knob = po32test::random_knob(rng); break;
-    default: sent.marker = po32test::random_marker(rng); break;
+    case PO32_TAG_PATCH:
+        sent.patch = po32test::random_patch(rng);
+        break;
+    case PO32_TAG_PATTERN:
+        sent.pattern = po32test::random_pattern(rng);
+        break;
+    case PO32_TAG_STATE:
+        sent.state = po32test::random_state(rng);
+        break;
+    case PO32_TAG_KNOB:
+        sent.knob = po32test::random_knob(rng);
+        break;
+    default:
+        sent.marker = po32test::random_marker(rng);
+        break;
     }
     return sent;
 }
 
 const void *record_of(const Sent &sent) {
     switch (sent.tag) {
-    case PO32_TAG_PATCH: return &sent.patch;
-    case PO32_TAG_PATTERN: return &sent.pattern;
-    case PO32_TAG_STATE: return &sent.state;
-    case PO32_TAG_KNOB: return &sent.knob;
-    default: return &sent.marker;
+    case PO32_TAG_PATCH:
+        return &sent.patch;
+    case PO32_TAG_PATTERN:
+        return &sent.pattern;
+    case PO32_TAG_STATE:
+        return &sent.state;
+    case PO32_TAG_KNOB:
+        return &sent.knob;
+    default:
+        return &sent.marker;
     }
 }
 
@@ -83,15 +98,23 @@ void expect_decodes_to(const po32_packet &packet, const Sent &sent) {
                                  const_cast<void *>(record_of(got))),
               PO32_OK);
     switch (sent.tag) {
-    case PO32_TAG_PATCH: expect_same_patch(sent.patch, got.patch); break;
-    case PO32_TAG_PATTERN: expect_same_pattern(sent.pattern, got.pattern); break;
-    case PO32_TAG_STATE: expect_same_state(sent.state, got.state); break;
+    case PO32_TAG_PATCH:
+        expect_same_patch(sent.patch, got.patch);
+        break;
+    case PO32_TAG_PATTERN:
+        expect_same_pattern(sent.pattern, got.pattern);
+        break;
+    case PO32_TAG_STATE:
+        expect_same_state(sent.state, got.state);
+        break;
     case PO32_TAG_KNOB:
         EXPECT_EQ(got.knob.instrument, sent.knob.instrument);
         EXPECT_EQ(got.knob.kind, sent.knob.kind);
         EXPECT_EQ(got.knob.value, sent.knob.value);
         break;
-    default: EXPECT_EQ(got.marker.instrument, sent.marker.instrument); break;
+    default:
+        EXPECT_EQ(got.marker.instrument, sent.marker.instrument);
+        break;
     }
 }
 

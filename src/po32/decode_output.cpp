@@ -47,7 +47,7 @@ ordered_json pattern_json(const DecodedPattern &pattern) {
                          {"instrument", step.instrument},
                          {"fillRate", step.fill_rate},
                          {"accent", step.accent},
-                         {"morph", step.morph ? ordered_json(*step.morph) : ordered_json(nullptr)}});
+                         {"morph", step.morph ? float_number(*step.morph) : ordered_json(nullptr)}});
     }
     return {{"patternNumber", pattern.pattern_number}, {"steps", std::move(steps)}};
 }

@@ -1,5 +1,9 @@
 #include "po32/json_forms.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 
 namespace voltane::po32 {
 
@@ -15,7 +19,7 @@ const std::array<const char *, PO32_PARAM_COUNT> kParamKeys = {
 namespace {
 
 ordered_json optional_number(const std::optional<float> &value) {
-    return value ? ordered_json(*value) : ordered_json(nullptr);
+    return value ? float_number(*value) : ordered_json(nullptr);
 }
 
 Result<std::optional<float>> decode_morph(const json &object, std::string_view path) {
@@ -28,9 +32,19 @@ Result<std::vector<StepInput>> decode_steps(const json &value, std::string_view 
 
 } // namespace
 
+// A single-precision value written as the shortest decimal that reads back to the same float,
+// so 0.1f appears as 0.1 rather than as the double 0.10000000149011612.
+ordered_json float_number(float value) {
+    if (!std::isfinite(value)) return ordered_json(nullptr);
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    return ordered_json(std::strtod(text, nullptr));
+}
+
 ordered_json to_json(const Params &params) {
     ordered_json out = ordered_json::object();
-    for (size_t k = 0; k < kParamKeys.size(); k++) out[kParamKeys[k]] = params.values[k];
+    for (size_t k = 0; k < kParamKeys.size(); k++) out[kParamKeys[k]] = float_number(params.values[k]);
     return out;
 }
 

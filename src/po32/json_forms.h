@@ -31,6 +31,10 @@ using voltane::Result;
 // The 21 keys of a Params object, in record order.
 extern const std::array<const char *, PO32_PARAM_COUNT> kParamKeys;
 
+// A float written as the shortest decimal that reads back to the same float (0.1f as 0.1);
+// NaN and infinities, which JSON cannot carry, as null.
+nlohmann::ordered_json float_number(float value);
+
 nlohmann::ordered_json to_json(const Params &params);
 nlohmann::ordered_json to_json(const InstrumentPatch &sound); // morph null when absent
 nlohmann::ordered_json to_json(const StepInput &step);        // morph null when absent

@@ -34,10 +34,10 @@ enum {
     PO32_ERR_FRAME = -4    /* no valid frame: bad preamble, tag, length or check; no tail */
 };
 
-#define PO32_PREAMBLE_SIZE 128u   /* 124 bytes of 0x55 then the synchronisation word */
+#define PO32_PREAMBLE_SIZE 128u /* 124 bytes of 0x55 then the synchronisation word */
 #define PO32_TAIL_SIZE 5u
-#define PO32_MIN_FRAME_SIZE 133u  /* preamble and tail, no packets */
-#define PO32_PACKET_OVERHEAD 5u   /* tag, length, two check bytes */
+#define PO32_MIN_FRAME_SIZE 133u /* preamble and tail, no packets */
+#define PO32_PACKET_OVERHEAD 5u  /* tag, length, two check bytes */
 #define PO32_MAX_PAYLOAD 255u
 #define PO32_CRC_INIT 0x1D0Fu
 
@@ -77,9 +77,9 @@ typedef struct po32_packet {
 
 /* What a recognised tail carried. */
 typedef struct po32_tail {
-    uint16_t tag;             /* always PO32_TAG_TAIL */
-    uint8_t raw_byte;         /* tail byte 2, sent unwhitened: low byte of state_after_tag */
-    uint8_t closing_low;      /* tail bytes 3 and 4, unwhitened */
+    uint16_t tag;        /* always PO32_TAG_TAIL */
+    uint8_t raw_byte;    /* tail byte 2, sent unwhitened: low byte of state_after_tag */
+    uint8_t closing_low; /* tail bytes 3 and 4, unwhitened */
     uint8_t closing_high;
     uint16_t state_after_tag; /* register after the two tag bytes */
     uint16_t closing_value;   /* register after one further 0x00 byte; sent as bytes 3 and 4 */

@@ -14,11 +14,13 @@ po32_packet encode(uint16_t tag, const void *record) {
 
 std::vector<uint8_t> build_frame(const std::vector<po32_packet> &packets) {
     size_t capacity = PO32_MIN_FRAME_SIZE;
-    for (const auto &packet : packets) capacity += packet.length + PO32_PACKET_OVERHEAD;
+    for (const auto &packet : packets)
+        capacity += packet.length + PO32_PACKET_OVERHEAD;
     std::vector<uint8_t> frame(capacity);
     po32_builder builder;
     po32_builder_init(&builder, frame.data(), frame.size());
-    for (const auto &packet : packets) EXPECT_EQ(po32_builder_append(&builder, &packet), PO32_OK);
+    for (const auto &packet : packets)
+        EXPECT_EQ(po32_builder_append(&builder, &packet), PO32_OK);
     size_t total = 0;
     EXPECT_EQ(po32_builder_finish(&builder, &total), PO32_OK);
     EXPECT_EQ(total, capacity);
@@ -45,7 +47,8 @@ po32_patch random_patch(std::mt19937 &rng) {
     patch.instrument = static_cast<uint8_t>(uniform(rng, 1, 16));
     patch.side = uniform(rng, 0, 1);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (float &value : patch.params.values) value = unit(rng);
+    for (float &value : patch.params.values)
+        value = unit(rng);
     return patch;
 }
 
@@ -54,7 +57,8 @@ po32_pattern random_pattern(std::mt19937 &rng) {
     po32_pattern_init(&pattern, static_cast<uint8_t>(uniform(rng, 0, 15)));
     for (int step = 0; step < PO32_STEP_COUNT; step++) {
         for (int lane = 0; lane < PO32_LANE_COUNT; lane++) {
-            if (uniform(rng, 0, 2) != 0) continue;
+            if (uniform(rng, 0, 2) != 0)
+                continue;
             auto instrument = static_cast<uint8_t>(lane + 1 + 4 * uniform(rng, 0, 3));
             EXPECT_EQ(po32_pattern_set_trigger(&pattern, step, instrument,
                                                static_cast<uint8_t>(uniform(rng, 1, 15))),
@@ -62,9 +66,11 @@ po32_pattern random_pattern(std::mt19937 &rng) {
             pattern.morph[lane * 16 + step] = {static_cast<uint8_t>(uniform(rng, 0, 255)),
                                                static_cast<uint8_t>(uniform(rng, 0, 255))};
         }
-        if (uniform(rng, 0, 3) == 0) po32_pattern_set_accent(&pattern, step, 1);
+        if (uniform(rng, 0, 3) == 0)
+            po32_pattern_set_accent(&pattern, step, 1);
     }
-    for (uint8_t &extra : pattern.extra) extra = static_cast<uint8_t>(uniform(rng, 0, 255));
+    for (uint8_t &extra : pattern.extra)
+        extra = static_cast<uint8_t>(uniform(rng, 0, 255));
     return pattern;
 }
 

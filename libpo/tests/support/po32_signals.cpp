@@ -21,9 +21,9 @@ std::vector<uint8_t> full_state_frame(uint32_t seed) {
 
 std::vector<float> render(const std::vector<uint8_t> &frame, uint32_t rate) {
     std::vector<float> samples(po32_render_sample_count(frame.size(), rate));
-    EXPECT_EQ(po32_render_dpsk_f32(frame.data(), frame.size(), rate, samples.data(),
-                                   samples.size()),
-              PO32_OK);
+    EXPECT_EQ(
+        po32_render_dpsk_f32(frame.data(), frame.size(), rate, samples.data(), samples.size()),
+        PO32_OK);
     return samples;
 }
 
@@ -40,7 +40,8 @@ void add_white_noise(std::vector<float> &samples, double snr_db, double signal_p
     std::mt19937 rng(seed);
     double sigma = std::sqrt(signal_power / std::pow(10.0, snr_db / 10.0));
     std::normal_distribution<double> noise(0.0, sigma);
-    for (float &v : samples) v = static_cast<float>(v + noise(rng));
+    for (float &v : samples)
+        v = static_cast<float>(v + noise(rng));
 }
 
 std::vector<float> resample(const std::vector<float> &in, double step) {
@@ -56,7 +57,8 @@ std::vector<float> resample(const std::vector<float> &in, double step) {
         double sum = 0.0;
         for (int k = -kHalf + 1; k <= kHalf; k++) {
             long index = centre + k;
-            if (index < 0 || index >= static_cast<long>(in.size())) continue;
+            if (index < 0 || index >= static_cast<long>(in.size()))
+                continue;
             double t = static_cast<double>(k) - fraction;
             double sinc = t == 0.0 ? 1.0 : std::sin(pi * t) / (pi * t);
             double w = 0.42 + 0.5 * std::cos(pi * t / kHalf) + 0.08 * std::cos(2 * pi * t / kHalf);

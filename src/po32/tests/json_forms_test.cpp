@@ -33,6 +33,19 @@ TEST(ParamsJson, WritesTheTwentyOneKeysInOrderAndReadsThemBack) {
     for (int k = 0; k < PO32_PARAM_COUNT; k++) EXPECT_EQ(back->values[k], params.values[k]);
 }
 
+TEST(ParamsJson, WritesTheShortestDecimalOfEachFloat) {
+    Params params{};
+    params.values[PO32_PARAM_OSC_WAVE] = 0.1f;
+    params.values[PO32_PARAM_MOD_VEL] = 32768.0f / 65535.0f;
+    nlohmann::ordered_json written = to_json(params);
+    EXPECT_EQ(written["oscWave"].dump(), "0.1");
+    EXPECT_EQ(written["modVel"].dump(), "0.5000076");
+    EXPECT_EQ(written["mix"].dump(), "0.0");
+    Result<Params> back = decode_params(json::parse(written.dump()), "params");
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->values[PO32_PARAM_MOD_VEL], params.values[PO32_PARAM_MOD_VEL]);
+}
+
 TEST(ParamsJson, EveryKeyIsRequiredAndNumeric) {
     for (const char *key : kParamKeys) {
         json incomplete = params_json(0.1f);

@@ -13,7 +13,8 @@ namespace {
 
 Params ramp(float offset) {
     Params params{};
-    for (int k = 0; k < PO32_PARAM_COUNT; k++) params.values[k] = offset + 0.04f * k;
+    for (int k = 0; k < PO32_PARAM_COUNT; k++)
+        params.values[k] = offset + 0.04f * k;
     return params;
 }
 
@@ -83,8 +84,8 @@ TEST(AppendSound, MorphKnobValues) {
         float morph;
         uint8_t value;
     };
-    for (Case c : {Case{0.0f, 1}, Case{1.0f, 255}, Case{0.5f, 128}, Case{-2.0f, 1},
-                   Case{3.0f, 255}}) {
+    for (Case c :
+         {Case{0.0f, 1}, Case{1.0f, 255}, Case{0.5f, 128}, Case{-2.0f, 1}, Case{3.0f, 255}}) {
         Frame frame;
         ASSERT_TRUE(append_sound(frame.builder, {2, ramp(0), ramp(0), c.morph}).ok());
         EXPECT_EQ(knob_of(frame.packets()[3]).value, c.value) << c.morph;
@@ -135,9 +136,11 @@ TEST(BuildPattern, RefusesBadInputsWithTheFirstFailure) {
         {0, {{0, 0, 1, false, {}}}, "instrument 0 out of range (1..16)"},
         {0, {{0, 17, 1, false, {}}}, "instrument 17 out of range (1..16)"},
         {0, {{0, 1, 16, false, {}}}, "fill_rate 16 out of range (1..15)"},
-        {0, {{3, 1, 1, false, {}}, {3, 5, 1, false, {}}},
+        {0,
+         {{3, 1, 1, false, {}}, {3, 5, 1, false, {}}},
          "two sounds in lane 1 on step 3 (lane is monophonic)"},
-        {0, {{0, 4, 1, false, {}}, {0, 16, 1, false, {}}},
+        {0,
+         {{0, 4, 1, false, {}}, {0, 16, 1, false, {}}},
          "two sounds in lane 4 on step 0 (lane is monophonic)"},
         {0, {{20, 1, 1, false, {}}, {0, 0, 1, false, {}}}, "step 20 out of range (0..15)"},
     };
@@ -150,9 +153,9 @@ TEST(BuildPattern, RefusesBadInputsWithTheFirstFailure) {
 
 TEST(BuildPattern, FillsTriggersAccentsAndMorphs) {
     std::vector<StepInput> steps = {
-        {2, 1, 0, false, {}},     // fill rate 0 is sent as 1
-        {2, 2, 15, false, 0.5f},  // another lane on the same step is fine
-        {2, 12, 7, true, {}},     // the accent reaches the earlier triggers of step 2 too
+        {2, 1, 0, false, {}},    // fill rate 0 is sent as 1
+        {2, 2, 15, false, 0.5f}, // another lane on the same step is fine
+        {2, 12, 7, true, {}},    // the accent reaches the earlier triggers of step 2 too
         {9, 12, 15, true, 1.0f},
     };
     Result<po32_pattern> built = build_pattern_packet(5, steps);
