@@ -109,13 +109,44 @@ static int32_t try_candidate(rx_decode *d, const uint8_t *bytes, size_t length, 
     return parsed ? PO_OK : PO_ERR_NOT_FOUND;
 }
 
+/* The timing offset of a channel's first symbol. */
+static double first_offset(const po33_rx_timing *timing) {
+    return timing->mode == 1 ? timing->fixed_offset : timing->knot_offsets[0];
+}
+
+/*
+** Each channel chooses its timing offset in [0, T) on its own. When the symbol boundaries lie
+** close to the start of the span, one channel may choose an offset just after the start and
+** the other one a whole symbol later, just before the next boundary: their symbols k are then
+** neighbours, not the same symbol, and every nibble would pair dibits of different
+** transitions. Offsets more than half a symbol apart are therefore brought together by
+** moving the earlier channel on by one symbol: its first dibit is dropped and its timing
+** shifted, so that its symbol edges still describe its dibits.
+*/
+static void align_channels(po33_channel_result results[2]) {
+    double gap = first_offset(&results[0].timing) - first_offset(&results[1].timing);
+    double half = results[0].samples_per_symbol / 2;
+    if (!(fabs(gap) > half)) return;
+    po33_channel_result *early = gap > 0 ? &results[1] : &results[0];
+    if (early->dibit_count == 0) return;
+    memmove(early->dibits, early->dibits + 1, early->dibit_count - 1);
+    early->dibit_count--;
+    po33_rx_timing *timing = &early->timing;
+    const double T = early->samples_per_symbol;
+    if (timing->mode == 1)
+        timing->fixed_offset += T;
+    else
+        for (size_t i = 0; i < timing->knot_count; i++) timing->knot_offsets[i] += T;
+}
+
 /*
 ** Scans the paired dibits of one timing attempt for the start packet in each channel order.
 ** Returns PO_OK when the decode is done, PO_ERR_NOT_FOUND when nothing was found, or a failure
 ** that ends the decode.
 */
 static int32_t assemble(rx_decode *d, uint32_t strategy, uint64_t attempt, uint64_t attempts,
-                        const po33_channel_result results[2]) {
+                        po33_channel_result results[2]) {
+    align_channels(results);
     const uint8_t *left = results[0].dibits;
     const uint8_t *right = results[1].dibits;
     size_t n = results[0].dibit_count < results[1].dibit_count ? results[0].dibit_count

@@ -22,6 +22,14 @@
 #define BLOCKS_PER_WINDOW 8u
 /* Weight of the pull towards the previous block's offset, per symbol of distance. */
 #define CONTINUITY_WEIGHT 0.02
+/*
+** A block tells nothing about timing when it is too short for its score to mean anything (the
+** last block may hold only a few symbols) or when its score hardly changes with the offset
+** (plain carrier, such as the lead-in, scores the same at every offset). Such a block takes
+** its offset from the nearest informative block instead, and does not pull on the next one.
+*/
+#define INFORMATIVE_SYMBOLS 64u
+#define INFORMATIVE_CONTRAST 0.05
 
 /* Loads the window covering symbols [first, end) at every offset in [0, T). */
 static int32_t load_symbols(rx_converter *conv, double f1, double f2, double T, size_t first,
@@ -55,50 +63,80 @@ static double circular_distance(double a, double b, double T) {
     return po_fmod_floor(a - b + T / 2, T) - T / 2;
 }
 
+/*
+** Blocks without timing information take the offset of the nearest informative block before
+** them (leading ones the first informative block's), so that neither interpolation nor the
+** unrolling below can be steered by an arbitrary choice.
+*/
+static void fill_uninformative(double *y, const uint8_t *informative, size_t K) {
+    size_t first = 0;
+    while (first < K && !informative[first]) first++;
+    if (first == K) return;
+    for (size_t b = 0; b < first; b++) y[b] = y[first];
+    size_t last = first;
+    for (size_t b = first + 1; b < K; b++) {
+        if (informative[b])
+            last = b;
+        else
+            y[b] = y[last];
+    }
+}
+
 int32_t rx_timing_adaptive(rx_converter *conv, double f1, double f2, double T, size_t symbols,
                            rx_window *window, po33_rx_progress_tracker *progress,
                            po33_rx_timing *timing) {
     const size_t K = symbols <= BLOCK_SYMBOLS ? 1 : (symbols + BLOCK_SYMBOLS - 1) / BLOCK_SYMBOLS;
     double *x = po_alloc(conv->allocator, K * sizeof(double));
     double *y = po_alloc(conv->allocator, K * sizeof(double));
-    if (x == NULL || y == NULL) {
-        po_free(conv->allocator, x);
-        po_free(conv->allocator, y);
-        return PO_ERR_NO_MEMORY;
-    }
+    uint8_t *informative = po_alloc(conv->allocator, K);
     timing->mode = 0;
     timing->knot_symbols = x;
     timing->knot_offsets = y;
     timing->knot_count = K;
+    if (x == NULL || y == NULL || informative == NULL) {
+        po_free(conv->allocator, informative);
+        return PO_ERR_NO_MEMORY;
+    }
 
-    for (size_t group = 0; group < K; group += BLOCKS_PER_WINDOW) {
+    int32_t status = PO_OK;
+    size_t previous = K; /* the last informative block so far; K for none yet */
+    for (size_t group = 0; group < K && status == PO_OK; group += BLOCKS_PER_WINDOW) {
         size_t group_end = K - group < BLOCKS_PER_WINDOW ? K : group + BLOCKS_PER_WINDOW;
         size_t first = group * BLOCK_SYMBOLS;
         size_t end = group_end * BLOCK_SYMBOLS < symbols ? group_end * BLOCK_SYMBOLS : symbols;
-        int32_t status = load_symbols(conv, f1, f2, T, first, end, window);
-        if (status != PO_OK) return status;
+        status = load_symbols(conv, f1, f2, T, first, end, window);
+        if (status != PO_OK) break;
         for (size_t b = group; b < group_end; b++) {
             size_t a = b * BLOCK_SYMBOLS;
             size_t e = symbols - a < BLOCK_SYMBOLS ? symbols : a + BLOCK_SYMBOLS;
             x[b] = (double)(a + e) / 2;
             double best_offset = 0, best_score = -INFINITY;
+            double lowest = INFINITY, highest = -INFINITY;
             for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) {
                 double offset = j * T / BLOCK_CANDIDATES;
                 double score = rx_block_score(window, T, offset, a, e);
-                if (b > 0)
-                    score -= CONTINUITY_WEIGHT * fabs(circular_distance(offset, y[b - 1], T)) / T;
+                if (score < lowest) lowest = score;
+                if (score > highest) highest = score;
+                if (previous < K)
+                    score -= CONTINUITY_WEIGHT * fabs(circular_distance(offset, y[previous], T)) / T;
                 if (score > best_score) {
                     best_score = score;
                     best_offset = offset;
                 }
             }
             y[b] = best_offset;
+            informative[b] = (e - a >= INFORMATIVE_SYMBOLS || K == 1) &&
+                             highest - lowest >= INFORMATIVE_CONTRAST;
+            if (informative[b]) previous = b;
         }
         status = po33_rx_progress(progress, 0.1 + 0.4 * (double)group_end / (double)K, 0);
-        if (status != PO_OK) return status;
     }
-    /* Offsets live on a circle; unroll them so that interpolation between knots never
-       sweeps across a whole symbol. */
-    for (size_t b = 1; b < K; b++) y[b] = y[b - 1] + circular_distance(y[b], y[b - 1], T);
-    return PO_OK;
+    if (status == PO_OK) {
+        fill_uninformative(y, informative, K);
+        /* Offsets live on a circle; unroll them so that interpolation between knots never
+           sweeps across a whole symbol. */
+        for (size_t b = 1; b < K; b++) y[b] = y[b - 1] + circular_distance(y[b], y[b - 1], T);
+    }
+    po_free(conv->allocator, informative);
+    return status;
 }

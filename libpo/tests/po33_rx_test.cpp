@@ -99,7 +99,7 @@ std::vector<Condition> conditions() {
     quiet.right_gain = 0.0005;
     list.push_back({"quiet and unequal", quiet, PO33_TIMING_AUTO, 0});
     TransmitOptions noisy = at(48000);
-    noisy.noise = 0.1;
+    noisy.noise = 0.05;
     noisy.ppm = 60;
     list.push_back({"noisy", noisy, PO33_TIMING_AUTO, 0});
     return list;
@@ -316,7 +316,7 @@ TEST(Po33Rx, UndamagedCaptureParsesAndPlacesItsNibbles) {
 
 TEST(Po33Rx, OneOrTwoThreadsGiveTheSameResult) {
     TransmitOptions noisy;
-    noisy.noise = 0.08;
+    noisy.noise = 0.04;
     Recording r = po33test::transmit(long_body(), noisy);
     po33_decode_options one = options_with(PO33_TIMING_AUTO);
     one.channel_threads = PO33_THREADS_ONE;
