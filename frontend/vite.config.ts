@@ -12,6 +12,8 @@ export default defineConfig(({ mode }) => ({
     target: "es2020",
     outDir: mode === "mock" ? "dist-mock" : "dist",
     emptyOutDir: true,
+    // One bundle for the whole frame is fine inside the app, where it loads from memory.
+    chunkSizeWarningLimit: 1024,
   },
   test: {
     environment: "happy-dom",

@@ -20,6 +20,6 @@ describe("failureFromAnswer", () => {
   ])("calls %s unknown", (_name, status, type, body) => {
     const failure = failureFromAnswer(status, type, body);
     expect(failure.kind).toBe("unknown");
-    expect(failure.message.length).toBeGreaterThan(0);
+    expect(failure.kind === "unknown" && failure.message.length > 0).toBe(true);
   });
 });
