@@ -2,7 +2,7 @@ import { setTransport, type Answer } from "../transport";
 
 // A stand-in for the native shell, for looking at the interface in a plain browser. It is built
 // only with VITE_VOLTANE_MOCK=1 and never ships. The query string sets it up:
-//   mockPrefs=<JSON object>   preference keys written to local storage before start-up
+//   mockPrefs=<JSON object>   local storage is cleared and these preference keys written before start-up
 //   mockStores=<JSON object>  settings-store files, e.g. {"first-run.dat":{"po_first_run_ack":{"version":1}}}
 //   mockUpdate=critical|recommended   the update service offers 1.4.0
 
@@ -32,6 +32,7 @@ function parseParam(params: URLSearchParams, name: string): Record<string, unkno
 
 export function installMockShell(): void {
   const params = new URLSearchParams(location.search);
+  if (params.has("mockPrefs")) localStorage.clear();
   for (const [key, value] of Object.entries(parseParam(params, "mockPrefs"))) {
     localStorage.setItem(key, typeof value === "string" ? value : JSON.stringify(value));
   }
