@@ -2,7 +2,7 @@ import { Button, Code, Collapse, Group, Paper, Stack, Text, Title } from "@manti
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { SUPPORT_EMAIL } from "../config";
 import { log } from "../log";
-import { openUrl } from "../platform/opener";
+import { openLink } from "../frame/openLink";
 import { caughtLine, errorDetails, reloadMode, reportMailUrl } from "./errorDetails";
 import { waitForPendingWrites } from "./pendingWrites";
 
@@ -84,7 +84,7 @@ export class ErrorScreen extends Component<Props, State> {
           <Text fw={600} size="sm">Report the problem</Text>
           <Group>
             <Button variant="default" onClick={() => void this.copy()} data-testid="error-copy">{copied ? "Copied" : "Copy Details"}</Button>
-            <Button variant="default" onClick={() => void openUrl(reportMailUrl(SUPPORT_EMAIL, this.props.version, this.details()))} data-testid="error-report">
+            <Button variant="default" onClick={() => openLink(reportMailUrl(SUPPORT_EMAIL, this.props.version, this.details()))} data-testid="error-report">
               Report Problem
             </Button>
           </Group>

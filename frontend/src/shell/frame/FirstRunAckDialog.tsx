@@ -1,7 +1,7 @@
 import { Anchor, Button, Checkbox, Group, Stack, Text } from "@mantine/core";
 import { useState } from "react";
 import { PRIVACY_URL, TERMS_URL } from "../config";
-import { openUrl } from "../platform/opener";
+import { openLink } from "./openLink";
 import { AppModal } from "./AppModal";
 
 interface Props {
@@ -25,8 +25,8 @@ export function FirstRunAckDialog({ onAccept }: Props) {
         <Checkbox checked={terms} onChange={(e) => setTerms(e.currentTarget.checked)} data-testid="first-run-terms"
           label="I have read and agree to the Terms of Service and Privacy Policy" />
         <Group gap="md">
-          <Anchor size="sm" onClick={() => void openUrl(TERMS_URL)}>Terms of Service</Anchor>
-          <Anchor size="sm" onClick={() => void openUrl(PRIVACY_URL)}>Privacy Policy</Anchor>
+          <Anchor size="sm" onClick={() => openLink(TERMS_URL)}>Terms of Service</Anchor>
+          <Anchor size="sm" onClick={() => openLink(PRIVACY_URL)}>Privacy Policy</Anchor>
         </Group>
         <Group justify="flex-end">
           <Button disabled={!unofficial || !terms} onClick={onAccept} data-testid="first-run-accept">Continue</Button>

@@ -5,7 +5,7 @@ import { log } from "../log";
 import { KEYS, WINDOW_EVENTS } from "../prefs/keys";
 import { writeKey } from "../prefs/storage";
 import { activateBetaMode, declineBetaReask, readBetaConsent } from "../settings/betaMode";
-import { loadAnalyticsChoice, saveAnalyticsChoice } from "../settings/analyticsChoice";
+import { analyticsChoiceAtLaunch, saveAnalyticsChoice } from "../settings/analyticsChoice";
 import { loadFirstRunAck, saveFirstRunAck } from "../settings/firstRunAck";
 import { nextFirstRunDialog } from "../startup/firstRun";
 import type { ShellState } from "../state/shellState";
@@ -34,7 +34,7 @@ export function FirstRunDialogs({ state, version, automated }: Props) {
 
   useEffect(() => {
     void loadFirstRunAck().then(setAck);
-    void loadAnalyticsChoice().then((choice) => {
+    void analyticsChoiceAtLaunch().then((choice) => {
       if (choice.status === "unreadable") log.warn(`analytics choice unreadable: ${choice.error}`);
       setAnalyticsDecided(choice.status === "decided");
     });

@@ -68,3 +68,11 @@ export async function saveAnalyticsChoice(enabled: boolean, now = new Date()): P
   if (hasShell()) await storeSetAndSave(STORE_FILES.analytics, CONSENT_KEY, consent);
   return consent;
 }
+
+let launchLoad: Promise<AnalyticsState> | null = null;
+
+/** The choice as read at launch: started once during start-up, shared by whoever asks later. */
+export function analyticsChoiceAtLaunch(): Promise<AnalyticsState> {
+  launchLoad ??= loadAnalyticsChoice();
+  return launchLoad;
+}

@@ -1,4 +1,4 @@
-import { installEventBridge } from "../../ipc";
+import { hasShell, installEventBridge } from "../../ipc";
 import { captureConsole } from "../log/consoleCapture";
 import { log, sessionLog } from "../log";
 import { writePlatformLog } from "../platform/platformLog";
@@ -6,8 +6,7 @@ import { isTouchPlatform, platformName } from "../platform/appInfo";
 import { setSavePlatform } from "../files/saveFile";
 import { KEYS } from "../prefs/keys";
 import { removeKey } from "../prefs/storage";
-import { hasShell } from "../../ipc";
-import { loadAnalyticsChoice } from "../settings/analyticsChoice";
+import { analyticsChoiceAtLaunch } from "../settings/analyticsChoice";
 
 /**
  * The first start-up steps, before anything renders: the session log and console capture, the
@@ -33,5 +32,5 @@ export function boot(): void {
     }
   });
 
-  void loadAnalyticsChoice();
+  void analyticsChoiceAtLaunch();
 }

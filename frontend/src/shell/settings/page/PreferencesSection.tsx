@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { hasShell } from "../../../ipc";
 import { notify } from "../../actions/notify";
 import { NEWS_URL } from "../../config";
-import { openUrl } from "../../platform/opener";
+import { openLink } from "../../frame/openLink";
 import { KEYS, raiseWindowEvent, WINDOW_EVENTS } from "../../prefs/keys";
 import { FONT_SCALES, parseOnUnlessFalse } from "../../prefs/parse";
 import { readKey, writeKey } from "../../prefs/storage";
@@ -118,7 +118,7 @@ export function PreferencesSection({ state, version }: Props) {
       <Divider />
       <Title order={3}>Get Update Emails</Title>
       <SettingRow title="News by e-mail" description="If you like, I'll write when there's a new version or a new feature. Sign up on the website; it's optional.">
-        <Button variant="default" onClick={() => void openUrl(NEWS_URL)}>Sign Up</Button>
+        <Button variant="default" onClick={() => openLink(NEWS_URL)}>Sign Up</Button>
       </SettingRow>
     </Stack>
   );
