@@ -1,0 +1,39 @@
+// The one audio context of the interface's playback. It is made on first use and resumed on
+// the user's first gesture, because the web view keeps audio suspended until then.
+
+let context: AudioContext | null = null;
+
+/** The shared output context (made on first call). */
+export function outputContext(): AudioContext {
+  if (!context) context = new AudioContext();
+  return context;
+}
+
+/**
+ * Resumes the shared output and plays one silent sample through it, so that the first real
+ * sound starts without the engine's wake-up delay. Failures are logged only.
+ */
+export async function unlockAudio(): Promise<void> {
+  try {
+    const ctx = outputContext();
+    await ctx.resume();
+    const silence = ctx.createBuffer(1, 1, ctx.sampleRate);
+    const source = ctx.createBufferSource();
+    source.buffer = silence;
+    source.connect(ctx.destination);
+    source.start();
+  } catch (error) {
+    console.warn("Audio unlock failed:", error);
+  }
+}
+
+/** Unlocks audio on the first click or key press anywhere (once). */
+export function unlockAudioOnFirstGesture(target: EventTarget = document): void {
+  const handler = () => {
+    target.removeEventListener("pointerdown", handler, true);
+    target.removeEventListener("keydown", handler, true);
+    void unlockAudio();
+  };
+  target.addEventListener("pointerdown", handler, true);
+  target.addEventListener("keydown", handler, true);
+}

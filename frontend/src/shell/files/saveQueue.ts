@@ -1,0 +1,13 @@
+/**
+ * Runs tasks strictly one after another in the order they were queued; a failed task does not
+ * stop the ones after it.
+ */
+export class SerialQueue {
+  private tail: Promise<unknown> = Promise.resolve();
+
+  run<T>(task: () => Promise<T>): Promise<T> {
+    const result = this.tail.then(task, task);
+    this.tail = result.catch(() => undefined);
+    return result;
+  }
+}
