@@ -45,6 +45,16 @@ else
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The front-end toolchain (Vite) needs Node.js 20.19 or newer.
+node_ok() {
+  command -v node >/dev/null 2>&1 &&
+    node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a===20&&b>=19)?0:1)'
+}
+if ! node_ok; then
+  say "Node.js $(node --version 2>/dev/null || echo missing) is too old for the front end: install Node.js 20.19 or newer (e.g. from NodeSource) and run this again"
+  exit 1
+fi
+
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -f "$ROOT/frontend/package-lock.json" ]; then
   if [ -d "$ROOT/frontend/node_modules" ] && [ "$ROOT/frontend/node_modules/.package-lock.json" -nt "$ROOT/frontend/package-lock.json" ]; then

@@ -4,6 +4,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 bash scripts/install-deps.sh
+if [ -f frontend/package.json ]; then
+  (cd frontend && npm run build)
+fi
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 if [ -x build/default/src/shell/voltane ]; then

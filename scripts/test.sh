@@ -16,6 +16,11 @@ step() { printf '\n==== %s ====\n' "$*"; }
 step "installing dependencies"
 bash scripts/install-deps.sh
 
+if [ -f frontend/package.json ]; then
+  step "build the user interface (frontend/dist, embedded in the app)"
+  (cd frontend && npm run build)
+fi
+
 step "build (default preset)"
 cmake --preset default
 cmake --build --preset default -j "$JOBS"
