@@ -61,6 +61,7 @@ add_executable(voltane
   ui_scheme.cpp
   services/desktop_commands.cpp
   services/dialog_commands.cpp
+  services/e2e_window_commands.cpp
   services/http_commands.cpp
   services/window_commands.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/ui_resources.c

@@ -4,6 +4,7 @@
 #include "shell/file_intake.h"
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
+#include "shell/services/e2e_window_commands.h"
 #include "shell/services/fs_commands.h"
 #include "shell/services/http_commands.h"
 #include "shell/services/log_commands.h"
@@ -32,7 +33,10 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
 
     register_file_intake_commands(table);
     register_tray_commands(table);
-    if (e2e_commands_enabled()) register_e2e_commands(table);
+    if (e2e_commands_enabled()) {
+        register_e2e_commands(table);
+        register_e2e_window_commands(table, shell);
+    }
 }
 
 } // namespace voltane::shell

@@ -1,8 +1,8 @@
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync, readFileSync } from "node:fs";
+import { writeFileSync, readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { launchApp, artifacts } from "./lib/app.mjs";
+import { launchApp, artifacts, until } from "./lib/app.mjs";
 
 let app;
 before(async () => {
@@ -41,22 +41,20 @@ test("the page comes from the voltane scheme with the content rules", async () =
   assert.equal(await app.session.execute("return window.isSecureContext && !!navigator.mediaDevices;"), true);
 });
 
-test("the window's place is remembered when it closes", async () => {
-  await app.session.setWindowRect({ width: 1250, height: 720 });
-  await app.invoke("plugin:window|close");
-  const saved = JSON.parse(readFileSync(join(app.configDir, ".window-state.json"), "utf8"));
-  assert.equal(saved.main.width, 1250);
-  assert.equal(saved.main.height, 720);
+test("a screenshot of the window is kept for inspection", async () => {
+  const answer = await app.invoke("e2e_window_png");
+  assert.equal(answer.type, "application/octet-stream");
+  const png = Buffer.from(answer.bytes);
+  assert.deepEqual([...png.subarray(1, 4)], [0x50, 0x4e, 0x47]); // "PNG"
+  writeFileSync(join(artifacts, "window.png"), png);
 });
 
-test("a screenshot of the window is kept for inspection", { skip: false }, async () => {
-  // Runs last-but-independent: a fresh app, because the previous test closed the window.
-  const fresh = await launchApp();
-  try {
-    const png = await fresh.session.screenshot();
-    assert.deepEqual([...png.subarray(1, 4)], [0x50, 0x4e, 0x47]); // "PNG"
-    writeFileSync(join(artifacts, "window.png"), png);
-  } finally {
-    await fresh.close();
-  }
+test("the window's place is remembered when it closes", async () => {
+  await app.session.setWindowRect({ width: 1250, height: 720 });
+  // The page goes away with the window, so the call is not awaited.
+  await app.session.execute("setTimeout(() => window.e2e.invoke('plugin:window|close'), 300); return true;");
+  const stateFile = join(app.configDir, ".window-state.json");
+  const saved = await until(() => (existsSync(stateFile) ? JSON.parse(readFileSync(stateFile, "utf8")) : null), "the window-state file");
+  assert.equal(saved.main.width, 1250);
+  assert.equal(saved.main.height, 720);
 });
