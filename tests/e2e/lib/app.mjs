@@ -41,9 +41,10 @@ function homeFolders(root) {
 
 const appId = "app.voltane.Voltane";
 
-// Options: `bus` (default true; false points the app at a bus that does not exist) and `env`
-// (extra variables, e.g. a small log rotation size).
-export async function launchApp({ bus = true, env = {} } = {}) {
+// Options: `bus` (default true; false points the app at a bus that does not exist), `testPage`
+// (default true; false leaves the app its own embedded interface) and `env` (extra variables,
+// e.g. a small log rotation size).
+export async function launchApp({ bus = true, testPage = true, env = {} } = {}) {
   const root = mkdtempSync(join(tmpdir(), "voltane-e2e-"));
   const busFolder = join(root, "bus");
   mkdirSync(busFolder);
@@ -57,15 +58,15 @@ export async function launchApp({ bus = true, env = {} } = {}) {
     LANG: "C.UTF-8",
     ...homeFolders(root),
     DBUS_SESSION_BUS_ADDRESS: sessionBus ? sessionBus.address : `unix:path=${join(busFolder, "nothing-here")}`,
-    VOLTANE_UI_DIR: pageDir,
     VOLTANE_E2E_COMMANDS: "1",
+    ...(testPage ? { VOLTANE_UI_DIR: pageDir } : {}),
     ...env,
   };
   const driver = await startDriver(appEnv);
   let session;
   try {
     session = await Session.create(driver, binary);
-    await waitForPage(session);
+    await waitForPage(session, testPage ? "!!window.e2e" : "true");
   } catch (error) {
     driver.process.kill();
     sessionBus?.stop();
@@ -91,9 +92,9 @@ export async function launchApp({ bus = true, env = {} } = {}) {
 }
 
 // The driver may attach before the page has run its script.
-async function waitForPage(session) {
+async function waitForPage(session, condition) {
   for (let attempt = 0; attempt < 100; attempt++) {
-    const ready = await session.execute("return !!(window.e2e && document.readyState === 'complete');").catch(() => false);
+    const ready = await session.execute(`return (${condition}) && document.readyState === 'complete';`).catch(() => false);
     if (ready) return;
     await sleep(100);
   }
