@@ -19,7 +19,8 @@ namespace voltane::shell {
 
 class EventBus {
   public:
-    using Delivery = std::function<void(const std::string &event, const nlohmann::ordered_json &payload)>;
+    using Delivery =
+        std::function<void(const std::string &event, const nlohmann::ordered_json &payload)>;
 
     // `deliver` carries an event to every web view.
     explicit EventBus(Delivery deliver);

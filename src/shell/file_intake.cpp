@@ -21,14 +21,18 @@ using namespace commands;
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kAudioExtensions = {"wav", "flac", "mp3", "ogg",
-                                                              "aiff", "aif", "m4a", "opus"};
+constexpr std::array<std::string_view, 8> kAudioExtensions = {"wav",  "flac", "mp3", "ogg",
+                                                              "aiff", "aif",  "m4a", "opus"};
 
 bool equals_ascii_caseless(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); i++) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -38,13 +42,15 @@ bool has_audio_extension(std::string_view path) {
     const auto slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.find_last_of('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos)
+        return false;
     const std::string_view extension = name.substr(dot + 1);
     return is_valid_utf8(extension) && is_audio_extension(extension);
 }
 
 std::string join_path(const std::string &folder, const char *name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 
@@ -54,7 +60,8 @@ using FolderId = std::pair<dev_t, ino_t>;
 class AudioCollector {
   public:
     Status<> collect(const std::string &folder, const struct stat &info) {
-        if (!entered_.insert({info.st_dev, info.st_ino}).second) return Unit{};
+        if (!entered_.insert({info.st_dev, info.st_ino}).second)
+            return Unit{};
         DIR *dir = opendir(folder.c_str());
         if (dir == nullptr)
             return fail("Failed to read directory '" + folder + "': " + std::strerror(errno));
@@ -64,16 +71,20 @@ class AudioCollector {
             errno = 0;
             const dirent *entry = readdir(dir);
             if (entry == nullptr) {
-                if (errno != 0) status = fail(std::string("Failed to read entry: ") + std::strerror(errno));
+                if (errno != 0)
+                    status = fail(std::string("Failed to read entry: ") + std::strerror(errno));
                 break;
             }
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
             std::string path = join_path(folder, entry->d_name);
             struct stat child;
-            if (stat(path.c_str(), &child) != 0) continue; // dangling link or vanished entry
+            if (stat(path.c_str(), &child) != 0)
+                continue; // dangling link or vanished entry
             if (S_ISDIR(child.st_mode)) {
                 status = collect(path, child);
-                if (!status) break;
+                if (!status)
+                    break;
             } else if (S_ISREG(child.st_mode) && has_audio_extension(path) && is_valid_utf8(path)) {
                 files_.push_back(std::move(path));
             }
@@ -95,16 +106,20 @@ class AudioCollector {
 
 Response read_file_bytes(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return TextError{"Failed to read file '" + path + "': " + std::strerror(errno)};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return TextError{"Failed to read file '" + path + "': " + std::strerror(errno)};
+    if (!file)
+        return TextError{"Failed to read file '" + path + "': " + std::strerror(errno)};
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    if (file.bad())
+        return TextError{"Failed to read file '" + path + "': " + std::strerror(errno)};
     return BytesAnswer{std::move(bytes)};
 }
 
 template <class T> Handler with_field(const char *field, Response (*body)(const T &)) {
     return [field, body](const Request &request, AppState &) -> Response {
         auto value = decode_field<T>(request.args, field);
-        if (!value) return TextError{value.error()};
+        if (!value)
+            return TextError{value.error()};
         return body(*value);
     };
 }
@@ -112,17 +127,20 @@ template <class T> Handler with_field(const char *field, Response (*body)(const 
 } // namespace
 
 bool is_audio_extension(std::string_view extension) {
-    return std::any_of(kAudioExtensions.begin(), kAudioExtensions.end(),
-                       [extension](std::string_view known) { return equals_ascii_caseless(known, extension); });
+    return std::any_of(
+        kAudioExtensions.begin(), kAudioExtensions.end(),
+        [extension](std::string_view known) { return equals_ascii_caseless(known, extension); });
 }
 
 Result<std::vector<std::string>> get_audio_files_from_paths(const std::vector<std::string> &paths) {
     AudioCollector collector;
     for (const std::string &path : paths) {
         struct stat info;
-        if (stat(path.c_str(), &info) != 0) continue; // a missing path is silently ignored
+        if (stat(path.c_str(), &info) != 0)
+            continue; // a missing path is silently ignored
         if (S_ISDIR(info.st_mode)) {
-            if (auto status = collector.collect(path, info); !status) return fail(status.error());
+            if (auto status = collector.collect(path, info); !status)
+                return fail(status.error());
         } else if (S_ISREG(info.st_mode) && has_audio_extension(path)) {
             collector.add_file(path);
         }
@@ -132,20 +150,24 @@ Result<std::vector<std::string>> get_audio_files_from_paths(const std::vector<st
 
 void register_file_intake_commands(CommandTable &table) {
     table.add("get_audio_files_from_paths", Runs::on_worker,
-              with_field<std::vector<std::string>>("paths", [](const std::vector<std::string> &paths) -> Response {
-                  auto files = get_audio_files_from_paths(paths);
-                  if (!files) return TextError{files.error()};
-                  return JsonAnswer{*files};
-              }));
-    table.add("read_file_bytes", Runs::on_worker, with_field<std::string>("path", &read_file_bytes));
+              with_field<std::vector<std::string>>(
+                  "paths", [](const std::vector<std::string> &paths) -> Response {
+                      auto files = get_audio_files_from_paths(paths);
+                      if (!files)
+                          return TextError{files.error()};
+                      return JsonAnswer{*files};
+                  }));
+    table.add("read_file_bytes", Runs::on_worker,
+              with_field<std::string>("path", &read_file_bytes));
     table.add("process_file", Runs::on_worker,
               with_field<std::string>("filepath", [](const std::string &path) -> Response {
                   std::cout << "Processing file: " << path << std::endl;
                   return JsonAnswer{"Hello from Voltane! I got your file."};
               }));
-    table.add("open_microphone_settings", Runs::on_worker, [](const Request &, AppState &) -> Response {
-        return TextError{"Opening microphone settings is currently supported on Windows only"};
-    });
+    table.add(
+        "open_microphone_settings", Runs::on_worker, [](const Request &, AppState &) -> Response {
+            return TextError{"Opening microphone settings is currently supported on Windows only"};
+        });
 }
 
 } // namespace voltane::shell

@@ -9,7 +9,8 @@ namespace voltane::shell {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
-        if (object != nullptr) g_object_unref(object);
+        if (object != nullptr)
+            g_object_unref(object);
     }
 };
 

@@ -24,7 +24,7 @@ IpcAnswer to_ipc_answer(const commands::Response &response);
 
 // Only the main view's page, loaded from the page origin, may call commands. Returns the
 // refusal (403 text/plain naming the command) for any other caller.
-std::optional<IpcAnswer> refuse_caller(std::string_view command, std::string_view origin, bool from_main_view,
-                                       std::string_view main_view_uri);
+std::optional<IpcAnswer> refuse_caller(std::string_view command, std::string_view origin,
+                                       bool from_main_view, std::string_view main_view_uri);
 
 } // namespace voltane::shell

@@ -16,7 +16,8 @@ namespace {
 
 // Finishes `request` with `answer`. `allow_origin` goes into Access-Control-Allow-Origin so the
 // calling page may read the answer.
-void finish(WebKitURISchemeRequest *request, const IpcAnswer &answer, const std::string &allow_origin) {
+void finish(WebKitURISchemeRequest *request, const IpcAnswer &answer,
+            const std::string &allow_origin) {
     GBytes *bytes = g_bytes_new(answer.body.data(), answer.body.size());
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
@@ -42,11 +43,13 @@ void finish(WebKitURISchemeRequest *request, const IpcAnswer &answer, const std:
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest *request) {
     std::vector<std::uint8_t> body;
     GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream) return body;
+    if (!stream)
+        return body;
     std::uint8_t chunk[65536];
     for (;;) {
         gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         body.insert(body.end(), chunk, chunk + got);
     }
     return body;
@@ -54,8 +57,10 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest *request) {
 
 std::string command_name(WebKitURISchemeRequest *request) {
     const char *path = webkit_uri_scheme_request_get_path(request);
-    if (path == nullptr) return {};
-    if (*path == '/') path++;
+    if (path == nullptr)
+        return {};
+    if (*path == '/')
+        path++;
     GCharPtr decoded(g_uri_unescape_string(path, nullptr));
     return decoded ? decoded.get() : "";
 }
@@ -92,8 +97,10 @@ void IpcScheme::handle(WebKitURISchemeRequest *request) {
     const char *view_uri = webkit_web_view_get_uri(main_view_);
     const bool from_main_view = webkit_uri_scheme_request_get_web_view(request) == main_view_;
     const bool is_post = method != nullptr && std::strcmp(method, "POST") == 0;
-    if (auto refusal = refuse_caller(name, is_post ? origin : std::string_view{}, from_main_view, view_uri ? view_uri : "")) {
-        log_.write(LogLevel::warn, "ipc", "refused command `" + name + "` from origin '" + origin + "'");
+    if (auto refusal = refuse_caller(name, is_post ? origin : std::string_view{}, from_main_view,
+                                     view_uri ? view_uri : "")) {
+        log_.write(LogLevel::warn, "ipc",
+                   "refused command `" + name + "` from origin '" + origin + "'");
         // The refused page may read why; it learns nothing else.
         finish(request, *refusal, origin.empty() ? page_origin : origin);
         return;
@@ -104,7 +111,9 @@ void IpcScheme::handle(WebKitURISchemeRequest *request) {
     if (headers != nullptr) {
         soup_message_headers_foreach(
             headers,
-            [](const char *key, const char *value, gpointer data) { static_cast<Request *>(data)->set_header(key, value); },
+            [](const char *key, const char *value, gpointer data) {
+                static_cast<Request *>(data)->set_header(key, value);
+            },
             &call);
     }
     const std::string content_type = call.header("content-type").value_or("");

@@ -18,7 +18,8 @@ void invoke_on_main(std::function<void()> job) {
         heap, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
 }
 
-commands::Response await_main_thread(std::function<void(std::function<void(commands::Response)>)> start) {
+commands::Response
+await_main_thread(std::function<void(std::function<void(commands::Response)>)> start) {
     auto answer = std::make_shared<std::promise<commands::Response>>();
     auto future = answer->get_future();
     invoke_on_main([start = std::move(start), answer] {

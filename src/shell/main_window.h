@@ -47,13 +47,15 @@ class MainWindow {
     void build_view();
     void build_window();
 
-    static gboolean on_permission_request(WebKitWebView *, WebKitPermissionRequest *request, gpointer self);
-    static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
-                                     gpointer self);
+    static gboolean on_permission_request(WebKitWebView *, WebKitPermissionRequest *request,
+                                          gpointer self);
+    static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
     static gboolean on_configure(GtkWidget *, GdkEventConfigure *event, gpointer self);
     static gboolean on_window_state(GtkWidget *, GdkEventWindowState *event, gpointer self);
     static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer self);
-    static void on_automation_started(WebKitWebContext *, WebKitAutomationSession *session, gpointer self);
+    static void on_automation_started(WebKitWebContext *, WebKitAutomationSession *session,
+                                      gpointer self);
 
     ShellContext &shell_;
     UiScheme ui_scheme_;

@@ -33,15 +33,18 @@ struct Startup {
 };
 
 // GLib's and the toolkit's own messages go to the session log too: it is the only log there is.
-GLogWriterOutput write_glib_message(GLogLevelFlags level, const GLogField *fields, gsize count, gpointer data) {
+GLogWriterOutput write_glib_message(GLogLevelFlags level, const GLogField *fields, gsize count,
+                                    gpointer data) {
     const char *domain = "glib";
     const char *message = "";
     for (gsize i = 0; i < count; i++) {
-        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0) domain = static_cast<const char *>(fields[i].value);
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0) message = static_cast<const char *>(fields[i].value);
+        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+            domain = static_cast<const char *>(fields[i].value);
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+            message = static_cast<const char *>(fields[i].value);
     }
     LogLevel ours = (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) ? LogLevel::error
-                    : (level & G_LOG_LEVEL_WARNING)                     ? LogLevel::warn
+                    : (level & G_LOG_LEVEL_WARNING)                      ? LogLevel::warn
                     : (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO)) ? LogLevel::info
                                                                          : LogLevel::debug;
     static_cast<SessionLog *>(data)->write(ours, domain, message);
@@ -64,9 +67,11 @@ void on_startup(GApplication *, gpointer data) {
     // The library plug-in was registered with the command table, rooted at <data>/library.
     try {
         TrayState &tray_state = startup.state.emplace<TrayState>();
-        startup.tray = TrayIcon::create(shell, tray_state,
-                                        std::filesystem::path(g_get_user_cache_dir()) / app::kAppId / "tray");
-        startup.state.emplace<TrayRegistry>().main = startup.tray ? &startup.tray->controller() : nullptr;
+        startup.tray =
+            TrayIcon::create(shell, tray_state,
+                             std::filesystem::path(g_get_user_cache_dir()) / app::kAppId / "tray");
+        startup.state.emplace<TrayRegistry>().main =
+            startup.tray ? &startup.tray->controller() : nullptr;
     } catch (const std::exception &error) {
         shell.log->write(LogLevel::error, "app", std::string("start-up failed: ") + error.what());
         shell.quit(1);
@@ -82,26 +87,31 @@ void on_startup(GApplication *, gpointer data) {
 // is redirected here and ends, and the pages hear of it as "newInstance".
 int on_command_line(GApplication *, GApplicationCommandLine *command_line, gpointer data) {
     auto &startup = *static_cast<Startup *>(data);
-    if (!g_application_command_line_get_is_remote(command_line)) return 0;
+    if (!g_application_command_line_get_is_remote(command_line))
+        return 0;
     int count = 0;
     gchar **arguments = g_application_command_line_get_arguments(command_line, &count);
     nlohmann::ordered_json args = nlohmann::ordered_json::array();
-    for (int i = 0; i < count; i++) args.push_back(arguments[i]);
+    for (int i = 0; i < count; i++)
+        args.push_back(arguments[i]);
     g_strfreev(arguments);
     const char *cwd = g_application_command_line_get_cwd(command_line);
-    startup.shell.log->write(LogLevel::info, "app", "another launch was redirected to this instance: " + args.dump());
+    startup.shell.log->write(LogLevel::info, "app",
+                             "another launch was redirected to this instance: " + args.dump());
     startup.shell.events->emit("newInstance", {{"args", std::move(args)}, {"cwd", cwd ? cwd : ""}});
     return 0;
 }
 
 void on_shutdown(GApplication *, gpointer data) {
     auto &startup = *static_cast<Startup *>(data);
-    if (startup.window) startup.window->save_geometry();
+    if (startup.window)
+        startup.window->save_geometry();
 }
 
 void create_folders(const AppFolders &folders) {
     std::error_code ignored;
-    for (const auto &folder : {folders.data, folders.config, folders.data / "po33-backups", folders.data / "po33-kits"})
+    for (const auto &folder :
+         {folders.data, folders.config, folders.data / "po33-backups", folders.data / "po33-kits"})
         std::filesystem::create_directories(folder, ignored);
 }
 
@@ -114,12 +124,15 @@ int run(int argc, char **argv) {
 
     ShellContext shell;
     shell.arguments.assign(argv, argv + argc);
-    shell.automation = std::find(shell.arguments.begin() + 1, shell.arguments.end(), "--automation") != shell.arguments.end();
+    shell.automation = std::find(shell.arguments.begin() + 1, shell.arguments.end(),
+                                 "--automation") != shell.arguments.end();
     shell.folders = {app::data_dir(), app::config_dir(), app::log_dir()};
     create_folders(shell.folders);
-    shell.log = std::make_shared<SessionLog>(shell.folders.log, log_rotation_bytes_from_environment());
+    shell.log =
+        std::make_shared<SessionLog>(shell.folders.log, log_rotation_bytes_from_environment());
     g_log_set_writer_func(&write_glib_message, shell.log.get(), nullptr);
-    shell.log->write(LogLevel::info, "app", std::string(app::kAppName) + " " + app::kAppVersion + " starting");
+    shell.log->write(LogLevel::info, "app",
+                     std::string(app::kAppName) + " " + app::kAppVersion + " starting");
 
     // The state objects and commands of every area (the PO-33 upload table and take store, the
     // library plug-in rooted at <data>/library), then the shell's own.
@@ -129,9 +142,11 @@ int run(int argc, char **argv) {
 
     GtkApplication *app = gtk_application_new(app::kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
     shell.app = app;
-    shell.events = std::make_unique<EventBus>([&shell](const std::string &event, const nlohmann::ordered_json &payload) {
-        if (shell.window != nullptr) shell.window->deliver(event, payload);
-    });
+    shell.events = std::make_unique<EventBus>(
+        [&shell](const std::string &event, const nlohmann::ordered_json &payload) {
+            if (shell.window != nullptr)
+                shell.window->deliver(event, payload);
+        });
     register_shell_commands(table, state, shell);
 
     // Workers may be left waiting on a dialog that will never answer when the program ends,
@@ -148,7 +163,8 @@ int run(int argc, char **argv) {
         shell.log->write(LogLevel::error, "app", "the event loop could not be started");
 
     shell.window = nullptr;
-    if (startup.window) gtk_widget_destroy(GTK_WIDGET(startup.window->window()));
+    if (startup.window)
+        gtk_widget_destroy(GTK_WIDGET(startup.window->window()));
     startup.window.reset();
     startup.tray.reset();
     g_object_unref(app);

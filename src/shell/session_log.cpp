@@ -19,11 +19,16 @@ std::string local_time(const char *format) {
 
 const char *log_level_name(LogLevel level) {
     switch (level) {
-    case LogLevel::trace: return "TRACE";
-    case LogLevel::debug: return "DEBUG";
-    case LogLevel::info: return "INFO";
-    case LogLevel::warn: return "WARN";
-    case LogLevel::error: return "ERROR";
+    case LogLevel::trace:
+        return "TRACE";
+    case LogLevel::debug:
+        return "DEBUG";
+    case LogLevel::info:
+        return "INFO";
+    case LogLevel::warn:
+        return "WARN";
+    case LogLevel::error:
+        return "ERROR";
     }
     return "INFO";
 }
@@ -55,7 +60,8 @@ void SessionLog::rotate() {
 }
 
 void SessionLog::write(LogLevel level, std::string_view source, std::string_view message) {
-    if (level < LogLevel::info) return;
+    if (level < LogLevel::info)
+        return;
     std::string line = local_time("[%Y-%m-%d][%H:%M:%S]");
     line += "[";
     line += source;
@@ -66,19 +72,23 @@ void SessionLog::write(LogLevel level, std::string_view source, std::string_view
     line += '\n';
 
     std::lock_guard lock(mutex_);
-    if (!file_.is_open()) return;
+    if (!file_.is_open())
+        return;
     file_.write(line.data(), static_cast<std::streamsize>(line.size()));
     file_.flush();
     size_ += line.size();
-    if (size_ >= rotation_bytes_) rotate();
+    if (size_ >= rotation_bytes_)
+        rotate();
 }
 
 std::uint64_t log_rotation_bytes_from_environment() {
     const char *value = std::getenv("VOLTANE_LOG_ROTATE_BYTES");
-    if (value == nullptr || *value == '\0') return kLogRotationBytes;
+    if (value == nullptr || *value == '\0')
+        return kLogRotationBytes;
     char *end = nullptr;
     unsigned long long bytes = std::strtoull(value, &end, 10);
-    if (*end != '\0' || bytes == 0) return kLogRotationBytes;
+    if (*end != '\0' || bytes == 0)
+        return kLogRotationBytes;
     return bytes;
 }
 

@@ -14,7 +14,8 @@
 
 namespace voltane::shell {
 
-void register_shell_commands(commands::CommandTable &table, commands::AppState &, ShellContext &shell) {
+void register_shell_commands(commands::CommandTable &table, commands::AppState &,
+                             ShellContext &shell) {
     // The platform services, in the order they come up.
     register_log_commands(table, shell.log);
     register_opener_commands(table);

@@ -9,6 +9,7 @@
 
 namespace voltane::shell {
 
-void register_shell_commands(commands::CommandTable &table, commands::AppState &state, ShellContext &shell);
+void register_shell_commands(commands::CommandTable &table, commands::AppState &state,
+                             ShellContext &shell);
 
 } // namespace voltane::shell

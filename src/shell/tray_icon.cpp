@@ -26,7 +26,8 @@ constexpr const char *kImageResources[2] = {"/app/voltane/Voltane/icons/tray.png
 // "Ctrl+Shift+T" → "<Control><Shift>T".
 std::string gtk_accelerator(const std::string &text) {
     std::string out, rest = text;
-    for (auto [word, modifier] : {std::pair{"Ctrl+", "<Control>"}, {"Shift+", "<Shift>"}, {"Alt+", "<Alt>"}}) {
+    for (auto [word, modifier] :
+         {std::pair{"Ctrl+", "<Control>"}, {"Shift+", "<Shift>"}, {"Alt+", "<Alt>"}}) {
         if (auto at = rest.find(word); at != std::string::npos) {
             out += modifier;
             rest.erase(at, std::strlen(word));
@@ -41,7 +42,8 @@ std::filesystem::path write_image(const char *resource, const std::filesystem::p
     GError *error = nullptr;
     GdkPixbuf *image = gdk_pixbuf_new_from_resource(resource, &error);
     if (image == nullptr) {
-        std::string message = std::string("the tray image ") + resource + " cannot be decoded: " + error->message;
+        std::string message =
+            std::string("the tray image ") + resource + " cannot be decoded: " + error->message;
         g_error_free(error);
         throw std::runtime_error(message);
     }
@@ -49,7 +51,8 @@ std::filesystem::path write_image(const char *resource, const std::filesystem::p
     const gboolean saved = gdk_pixbuf_save(image, file.c_str(), "png", &error, nullptr);
     g_object_unref(image);
     if (!saved) {
-        std::string message = "the tray image cannot be written to " + file.string() + ": " + error->message;
+        std::string message =
+            "the tray image cannot be written to " + file.string() + ": " + error->message;
         g_error_free(error);
         throw std::runtime_error(message);
     }
@@ -61,8 +64,8 @@ struct ItemData {
     std::string id;
 };
 
-void build_menu(GtkMenuShell *shell, const std::vector<MenuEntry> &entries, TrayController &controller,
-                GtkAccelGroup *accelerators) {
+void build_menu(GtkMenuShell *shell, const std::vector<MenuEntry> &entries,
+                TrayController &controller, GtkAccelGroup *accelerators) {
     for (const auto &entry : entries) {
         GtkWidget *item;
         if (entry.kind == MenuEntry::Kind::separator) {
@@ -75,19 +78,21 @@ void build_menu(GtkMenuShell *shell, const std::vector<MenuEntry> &entries, Tray
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
             } else {
                 g_signal_connect_data(
-                    item, "activate",
-                    G_CALLBACK(+[](GtkMenuItem *, gpointer data) {
+                    item, "activate", G_CALLBACK(+[](GtkMenuItem *, gpointer data) {
                         auto *item = static_cast<ItemData *>(data);
                         item->controller->on_menu_item(item->id);
                     }),
                     new ItemData{&controller, entry.id},
-                    [](gpointer data, GClosure *) { delete static_cast<ItemData *>(data); }, GConnectFlags(0));
+                    [](gpointer data, GClosure *) { delete static_cast<ItemData *>(data); },
+                    GConnectFlags(0));
             }
             if (!entry.accelerator.empty()) {
                 guint key = 0;
                 GdkModifierType modifiers{};
                 gtk_accelerator_parse(gtk_accelerator(entry.accelerator).c_str(), &key, &modifiers);
-                if (key != 0) gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
+                if (key != 0)
+                    gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers,
+                                               GTK_ACCEL_VISIBLE);
             }
         }
         gtk_menu_shell_append(shell, item);
@@ -105,43 +110,53 @@ struct TrayIcon::Library {
     IndicatorSetTitle set_title = nullptr;
 
     ~Library() {
-        if (handle != nullptr) dlclose(handle);
+        if (handle != nullptr)
+            dlclose(handle);
     }
 
     static std::unique_ptr<Library> load() {
         for (const char *name : {"libayatana-appindicator3.so.1", "libappindicator3.so.1"}) {
             void *handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-            if (handle == nullptr) continue;
+            if (handle == nullptr)
+                continue;
             auto library = std::make_unique<Library>();
             library->handle = handle;
             library->create = reinterpret_cast<IndicatorNew>(dlsym(handle, "app_indicator_new"));
-            library->set_status = reinterpret_cast<IndicatorSetStatus>(dlsym(handle, "app_indicator_set_status"));
-            library->set_menu = reinterpret_cast<IndicatorSetMenu>(dlsym(handle, "app_indicator_set_menu"));
-            library->set_icon = reinterpret_cast<IndicatorSetIcon>(dlsym(handle, "app_indicator_set_icon_full"));
-            library->set_title = reinterpret_cast<IndicatorSetTitle>(dlsym(handle, "app_indicator_set_title"));
-            if (library->create && library->set_status && library->set_menu && library->set_icon && library->set_title)
+            library->set_status =
+                reinterpret_cast<IndicatorSetStatus>(dlsym(handle, "app_indicator_set_status"));
+            library->set_menu =
+                reinterpret_cast<IndicatorSetMenu>(dlsym(handle, "app_indicator_set_menu"));
+            library->set_icon =
+                reinterpret_cast<IndicatorSetIcon>(dlsym(handle, "app_indicator_set_icon_full"));
+            library->set_title =
+                reinterpret_cast<IndicatorSetTitle>(dlsym(handle, "app_indicator_set_title"));
+            if (library->create && library->set_status && library->set_menu && library->set_icon &&
+                library->set_title)
                 return library;
         }
         return nullptr;
     }
 };
 
-std::unique_ptr<TrayIcon> TrayIcon::create(ShellContext &shell, TrayState &state, const std::filesystem::path &image_folder) {
+std::unique_ptr<TrayIcon> TrayIcon::create(ShellContext &shell, TrayState &state,
+                                           const std::filesystem::path &image_folder) {
     auto app_image = write_image(kImageResources[0], image_folder / "tray.png");
     auto other_image = write_image(kImageResources[1], image_folder / "tray-alternative.png");
     auto library = Library::load();
     if (!library) {
-        shell.log->write(LogLevel::info, "tray",
-                         "no tray icon: neither libayatana-appindicator3 nor libappindicator3 could be loaded");
+        shell.log->write(
+            LogLevel::info, "tray",
+            "no tray icon: neither libayatana-appindicator3 nor libappindicator3 could be loaded");
         return nullptr;
     }
-    return std::unique_ptr<TrayIcon>(new TrayIcon(shell, state, std::move(library), app_image, other_image));
+    return std::unique_ptr<TrayIcon>(
+        new TrayIcon(shell, state, std::move(library), app_image, other_image));
 }
 
 TrayIcon::TrayIcon(ShellContext &shell, TrayState &state, std::unique_ptr<Library> library,
                    std::filesystem::path app_image, std::filesystem::path other_image)
-    : shell_(shell), controller_(*this, state), library_(std::move(library)),
-      images_{std::move(app_image), std::move(other_image)} {
+    : shell_(shell), controller_(*this, state),
+      library_(std::move(library)), images_{std::move(app_image), std::move(other_image)} {
     accelerators_ = gtk_accel_group_new();
     indicator_ = library_->create("voltane-main", images_[0].c_str(), kCategoryApplicationStatus);
     library_->set_title(indicator_, "App Tooltip");
@@ -150,18 +165,23 @@ TrayIcon::TrayIcon(ShellContext &shell, TrayState &state, std::unique_ptr<Librar
 }
 
 TrayIcon::~TrayIcon() {
-    if (indicator_ != nullptr) g_object_unref(indicator_);
+    if (indicator_ != nullptr)
+        g_object_unref(indicator_);
     g_object_unref(accelerators_);
 }
 
-bool TrayIcon::window_visible() { return shell_.window != nullptr && shell_.window->visible(); }
+bool TrayIcon::window_visible() {
+    return shell_.window != nullptr && shell_.window->visible();
+}
 
 void TrayIcon::show_window() {
-    if (shell_.window != nullptr) shell_.window->present();
+    if (shell_.window != nullptr)
+        shell_.window->present();
 }
 
 void TrayIcon::hide_window() {
-    if (shell_.window != nullptr) shell_.window->hide();
+    if (shell_.window != nullptr)
+        shell_.window->hide();
 }
 
 void TrayIcon::set_image(int image) {
@@ -177,9 +197,12 @@ void TrayIcon::set_menu(const std::vector<MenuEntry> &menu) {
 }
 
 void TrayIcon::emit_to_main(const std::string &event, const std::string &message) {
-    if (shell_.window != nullptr) shell_.events->emit(event, {{"message", message}});
+    if (shell_.window != nullptr)
+        shell_.events->emit(event, {{"message", message}});
 }
 
-void TrayIcon::quit(int status) { shell_.quit(status); }
+void TrayIcon::quit(int status) {
+    shell_.quit(status);
+}
 
 } // namespace voltane::shell

@@ -14,8 +14,8 @@ inline constexpr std::string_view kPageOrigin = "voltane://localhost";
 inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
 
 // Usage analytics (events and crash reports).
-inline constexpr std::array<std::string_view, 2> kAnalyticsOrigins = {"https://events.voltane.app",
-                                                                       "https://crashes.voltane.app"};
+inline constexpr std::array<std::string_view, 2> kAnalyticsOrigins = {
+    "https://events.voltane.app", "https://crashes.voltane.app"};
 // The device maker's public web site.
 inline constexpr std::string_view kDeviceMakerOrigin = "https://teenage.engineering";
 // The application maker's web site, its network site and its downloads server.

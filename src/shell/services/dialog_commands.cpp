@@ -29,25 +29,35 @@ struct ChooserOptions {
 Result<ChooserOptions> read_options(const Request &request) {
     ChooserOptions options;
     auto title = decode_optional_field<std::string>(request.args, "title");
-    if (!title) return fail(title.error());
+    if (!title)
+        return fail(title.error());
     auto path = decode_optional_field<std::string>(request.args, "defaultPath");
-    if (!path) return fail(path.error());
+    if (!path)
+        return fail(path.error());
     auto directory = decode_optional_field<bool>(request.args, "directory");
-    if (!directory) return fail(directory.error());
+    if (!directory)
+        return fail(directory.error());
     auto multiple = decode_optional_field<bool>(request.args, "multiple");
-    if (!multiple) return fail(multiple.error());
+    if (!multiple)
+        return fail(multiple.error());
     options.title = *title;
     options.default_path = *path;
     options.directory = directory->value_or(false);
     options.multiple = multiple->value_or(false);
-    if (auto filters = request.args.find("filters"); filters != request.args.end() && !filters->is_null()) {
-        if (!filters->is_array()) return fail(invalid_type(*filters, "a sequence", "filters"));
+    if (auto filters = request.args.find("filters");
+        filters != request.args.end() && !filters->is_null()) {
+        if (!filters->is_array())
+            return fail(invalid_type(*filters, "a sequence", "filters"));
         for (const auto &item : *filters) {
-            if (auto object = expect_object(item, "a filter {name, extensions}", "filters"); !object) return fail(object.error());
+            if (auto object = expect_object(item, "a filter {name, extensions}", "filters");
+                !object)
+                return fail(object.error());
             auto name = decode_field<std::string>(item, "name");
-            if (!name) return fail(name.error());
+            if (!name)
+                return fail(name.error());
             auto extensions = decode_field<std::vector<std::string>>(item, "extensions");
-            if (!extensions) return fail(extensions.error());
+            if (!extensions)
+                return fail(extensions.error());
             options.filters.push_back({*name, *extensions});
         }
     }
@@ -62,7 +72,8 @@ ordered_json chosen_paths(GtkFileChooser *chooser, bool multiple) {
         g_free(item->data);
     }
     g_slist_free(files);
-    if (multiple) return paths;
+    if (multiple)
+        return paths;
     return paths.empty() ? ordered_json(nullptr) : paths[0];
 }
 
@@ -71,8 +82,8 @@ void run_chooser(ShellContext &shell, GtkFileChooserAction action, const Chooser
                  std::function<void(Response)> finish) {
     const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     const char *title = options.title ? options.title->c_str() : (saving ? "Save" : "Open");
-    GtkFileChooserNative *dialog = gtk_file_chooser_native_new(title, shell.window->window(), action,
-                                                               saving ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooserNative *dialog = gtk_file_chooser_native_new(
+        title, shell.window->window(), action, saving ? "_Save" : "_Open", "_Cancel");
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, options.multiple);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -80,7 +91,8 @@ void run_chooser(ShellContext &shell, GtkFileChooserAction action, const Chooser
         GFile *file = g_file_new_for_path(options.default_path->c_str());
         if (saving) {
             GFile *parent = g_file_get_parent(file);
-            if (parent) gtk_file_chooser_set_current_folder_file(chooser, parent, nullptr);
+            if (parent)
+                gtk_file_chooser_set_current_folder_file(chooser, parent, nullptr);
             g_clear_object(&parent);
             GCharPtr name(g_file_get_basename(file));
             gtk_file_chooser_set_current_name(chooser, name.get());
@@ -102,11 +114,11 @@ void run_chooser(ShellContext &shell, GtkFileChooserAction action, const Chooser
         bool multiple;
     };
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkNativeDialog *dialog, gint response, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkNativeDialog *dialog, gint response, gpointer data) {
             auto *pending = static_cast<Pending *>(data);
-            ordered_json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
-                                                                  : ordered_json(nullptr);
+            ordered_json answer = response == GTK_RESPONSE_ACCEPT
+                                      ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
+                                      : ordered_json(nullptr);
             pending->finish(JsonAnswer{std::move(answer)});
             g_object_unref(dialog); // the reference taken when the dialog was made
         }),
@@ -117,17 +129,21 @@ void run_chooser(ShellContext &shell, GtkFileChooserAction action, const Chooser
 }
 
 void add_chooser(CommandTable &table, ShellContext &shell, const char *name, bool saving) {
-    table.add(std::string("plugin:dialog|") + name, Runs::on_worker, [&shell, saving](const Request &request, AppState &) -> Response {
-        auto options = read_options(request);
-        if (!options) return TextError{options.error()};
-        const auto action = saving               ? GTK_FILE_CHOOSER_ACTION_SAVE
-                            : options->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
-        if (saving) options->multiple = false;
-        return await_main_thread([&shell, action, options = *options](std::function<void(Response)> finish) {
-            run_chooser(shell, action, options, std::move(finish));
-        });
-    });
+    table.add(std::string("plugin:dialog|") + name, Runs::on_worker,
+              [&shell, saving](const Request &request, AppState &) -> Response {
+                  auto options = read_options(request);
+                  if (!options)
+                      return TextError{options.error()};
+                  const auto action = saving               ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : options->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                           : GTK_FILE_CHOOSER_ACTION_OPEN;
+                  if (saving)
+                      options->multiple = false;
+                  return await_main_thread(
+                      [&shell, action, options = *options](std::function<void(Response)> finish) {
+                          run_chooser(shell, action, options, std::move(finish));
+                      });
+              });
 }
 
 } // namespace
@@ -135,30 +151,42 @@ void add_chooser(CommandTable &table, ShellContext &shell, const char *name, boo
 void register_dialog_commands(CommandTable &table, ShellContext &shell) {
     add_chooser(table, shell, "open", false);
     add_chooser(table, shell, "save", true);
-    table.add("plugin:dialog|message", Runs::on_worker, [&shell](const Request &request, AppState &) -> Response {
-        auto message = decode_field<std::string>(request.args, "message");
-        if (!message) return TextError{message.error()};
-        auto title = decode_optional_field<std::string>(request.args, "title");
-        if (!title) return TextError{title.error()};
-        auto kind = decode_optional_field<std::string>(request.args, "kind");
-        if (!kind) return TextError{kind.error()};
-        const std::string k = kind->value_or("info");
-        const GtkMessageType type = k == "error" ? GTK_MESSAGE_ERROR : k == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
-        return await_main_thread([&shell, text = *message, title = *title, type](std::function<void(Response)> finish) {
-            GtkWidget *dialog = gtk_message_dialog_new(shell.window->window(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
-                                                       "%s", text.c_str());
-            if (title) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
-            g_signal_connect_data(
-                dialog, "response",
-                G_CALLBACK(+[](GtkDialog *dialog, gint, gpointer data) {
-                    (*static_cast<std::function<void(Response)> *>(data))(JsonAnswer{nullptr});
-                    gtk_widget_destroy(GTK_WIDGET(dialog));
-                }),
-                new std::function<void(Response)>(std::move(finish)),
-                [](gpointer data, GClosure *) { delete static_cast<std::function<void(Response)> *>(data); }, GConnectFlags(0));
-            gtk_widget_show(dialog);
+    table.add(
+        "plugin:dialog|message", Runs::on_worker,
+        [&shell](const Request &request, AppState &) -> Response {
+            auto message = decode_field<std::string>(request.args, "message");
+            if (!message)
+                return TextError{message.error()};
+            auto title = decode_optional_field<std::string>(request.args, "title");
+            if (!title)
+                return TextError{title.error()};
+            auto kind = decode_optional_field<std::string>(request.args, "kind");
+            if (!kind)
+                return TextError{kind.error()};
+            const std::string k = kind->value_or("info");
+            const GtkMessageType type = k == "error"     ? GTK_MESSAGE_ERROR
+                                        : k == "warning" ? GTK_MESSAGE_WARNING
+                                                         : GTK_MESSAGE_INFO;
+            return await_main_thread([&shell, text = *message, title = *title,
+                                      type](std::function<void(Response)> finish) {
+                GtkWidget *dialog =
+                    gtk_message_dialog_new(shell.window->window(), GTK_DIALOG_MODAL, type,
+                                           GTK_BUTTONS_OK, "%s", text.c_str());
+                if (title)
+                    gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
+                g_signal_connect_data(
+                    dialog, "response", G_CALLBACK(+[](GtkDialog *dialog, gint, gpointer data) {
+                        (*static_cast<std::function<void(Response)> *>(data))(JsonAnswer{nullptr});
+                        gtk_widget_destroy(GTK_WIDGET(dialog));
+                    }),
+                    new std::function<void(Response)>(std::move(finish)),
+                    [](gpointer data, GClosure *) {
+                        delete static_cast<std::function<void(Response)> *>(data);
+                    },
+                    GConnectFlags(0));
+                gtk_widget_show(dialog);
+            });
         });
-    });
 }
 
 } // namespace voltane::shell

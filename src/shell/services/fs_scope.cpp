@@ -18,8 +18,10 @@ fs::path resolved(const fs::path &path) {
 bool is_within(const fs::path &path, const fs::path &root) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty()) continue; // a trailing separator
-        if (p == path.end() || *p != *r) return false;
+        if (r->empty())
+            continue; // a trailing separator
+        if (p == path.end() || *p != *r)
+            return false;
     }
     return true;
 }
@@ -27,7 +29,8 @@ bool is_within(const fs::path &path, const fs::path &root) {
 bool is_rotated_log_name(const std::string &name) {
     auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
     auto ends = [&](std::string_view suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return name.size() >= suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     return (starts("session_") && ends(".log") && name.size() >= 12) || starts("session.log.");
 }
@@ -37,7 +40,8 @@ bool is_rotated_log_name(const std::string &name) {
 bool passes_dangling_link(fs::path path) {
     std::error_code error;
     while (path.has_relative_path()) {
-        if (fs::is_symlink(fs::symlink_status(path, error))) return true;
+        if (fs::is_symlink(fs::symlink_status(path, error)))
+            return true;
         path = path.parent_path();
     }
     return false;
@@ -54,14 +58,19 @@ Result<fs::path> FsScope::check(const std::string &path, FsAccess access) const 
                                 "' is not allowed: the interface may only use the po33-backups and "
                                 "po33-kits folders and the rotated session logs";
     const fs::path given(path);
-    if (!given.is_absolute()) return fail(refused);
+    if (!given.is_absolute())
+        return fail(refused);
     for (const auto &part : given)
-        if (part == "..") return fail(refused);
+        if (part == "..")
+            return fail(refused);
 
     const fs::path real = resolved(given);
-    if (passes_dangling_link(real)) return fail(refused);
-    if (is_within(real, backups_) || is_within(real, kits_)) return real;
-    if (access == FsAccess::read && real.parent_path() == logs_ && is_rotated_log_name(real.filename().string()))
+    if (passes_dangling_link(real))
+        return fail(refused);
+    if (is_within(real, backups_) || is_within(real, kits_))
+        return real;
+    if (access == FsAccess::read && real.parent_path() == logs_ &&
+        is_rotated_log_name(real.filename().string()))
         return real;
     return fail(refused);
 }

@@ -26,19 +26,26 @@ struct FetchRequest {
 Result<FetchRequest> read_request(const Request &request) {
     FetchRequest fetch;
     auto url = decode_field<std::string>(request.args, "url");
-    if (!url) return fail(url.error());
+    if (!url)
+        return fail(url.error());
     fetch.url = *url;
     auto method = decode_optional_field<std::string>(request.args, "method");
-    if (!method) return fail(method.error());
-    if (*method) fetch.method = **method;
-    auto headers = decode_optional_field<std::vector<std::vector<std::string>>>(request.args, "headers");
-    if (!headers) return fail(headers.error());
+    if (!method)
+        return fail(method.error());
+    if (*method)
+        fetch.method = **method;
+    auto headers =
+        decode_optional_field<std::vector<std::vector<std::string>>>(request.args, "headers");
+    if (!headers)
+        return fail(headers.error());
     for (const auto &pair : headers->value_or(std::vector<std::vector<std::string>>{})) {
-        if (pair.size() != 2) return fail(std::string("every entry of `headers` must be a [name, value] pair"));
+        if (pair.size() != 2)
+            return fail(std::string("every entry of `headers` must be a [name, value] pair"));
         fetch.headers.emplace_back(pair[0], pair[1]);
     }
     auto body = decode_optional_field<std::string>(request.args, "body");
-    if (!body) return fail(body.error());
+    if (!body)
+        return fail(body.error());
     if (*body) {
         gsize length = 0;
         guchar *bytes = g_base64_decode((*body)->c_str(), &length);
@@ -48,18 +55,23 @@ Result<FetchRequest> read_request(const Request &request) {
     return fetch;
 }
 
-std::string refused(const std::string &url) { return "the address '" + url + "' is not on the list I may fetch from"; }
+std::string refused(const std::string &url) {
+    return "the address '" + url + "' is not on the list I may fetch from";
+}
 
 // Sends `fetch`, following redirects only to allowed origins, on the calling worker thread.
 Response send(FetchRequest fetch) {
     GObjectPtr<SoupSession> session(soup_session_new());
     for (int hop = 0;; hop++) {
-        if (!http_origin_allowed(fetch.url)) return TextError{refused(fetch.url)};
+        if (!http_origin_allowed(fetch.url))
+            return TextError{refused(fetch.url)};
         GObjectPtr<SoupMessage> message(soup_message_new(fetch.method.c_str(), fetch.url.c_str()));
-        if (!message) return TextError{"'" + fetch.url + "' is not a valid address"};
+        if (!message)
+            return TextError{"'" + fetch.url + "' is not a valid address"};
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
         SoupMessageHeaders *out = soup_message_get_request_headers(message.get());
-        for (const auto &[name, value] : fetch.headers) soup_message_headers_append(out, name.c_str(), value.c_str());
+        for (const auto &[name, value] : fetch.headers)
+            soup_message_headers_append(out, name.c_str(), value.c_str());
         if (fetch.body) {
             GBytes *bytes = g_bytes_new(fetch.body->data(), fetch.body->size());
             soup_message_set_request_body_from_bytes(message.get(), nullptr, bytes);
@@ -76,9 +88,11 @@ Response send(FetchRequest fetch) {
         SoupMessageHeaders *in = soup_message_get_response_headers(message.get());
         const char *location = soup_message_headers_get_one(in, "Location");
         if (SOUP_STATUS_IS_REDIRECTION(status) && location != nullptr && hop < kMaxRedirects) {
-            GUri *next = g_uri_parse_relative(soup_message_get_uri(message.get()), location, GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+            GUri *next = g_uri_parse_relative(soup_message_get_uri(message.get()), location,
+                                              GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
             g_bytes_unref(body);
-            if (next == nullptr) return TextError{"'" + fetch.url + "' redirected to an invalid address"};
+            if (next == nullptr)
+                return TextError{"'" + fetch.url + "' redirected to an invalid address"};
             GCharPtr text(g_uri_to_string(next));
             g_uri_unref(next);
             fetch.url = text.get();
@@ -91,11 +105,16 @@ Response send(FetchRequest fetch) {
         }
         ordered_json headers = ordered_json::array();
         soup_message_headers_foreach(
-            in, [](const char *name, const char *value, gpointer data) { static_cast<ordered_json *>(data)->push_back({name, value}); },
+            in,
+            [](const char *name, const char *value, gpointer data) {
+                static_cast<ordered_json *>(data)->push_back({name, value});
+            },
             &headers);
         FramedAnswer answer;
         answer.header = {{"status", status},
-                         {"statusText", soup_message_get_reason_phrase(message.get()) ? soup_message_get_reason_phrase(message.get()) : ""},
+                         {"statusText", soup_message_get_reason_phrase(message.get())
+                                            ? soup_message_get_reason_phrase(message.get())
+                                            : ""},
                          {"url", fetch.url},
                          {"headers", std::move(headers)}};
         gsize length = 0;
@@ -109,11 +128,13 @@ Response send(FetchRequest fetch) {
 } // namespace
 
 void register_http_commands(CommandTable &table) {
-    table.add("plugin:http|fetch", Runs::on_worker, [](const Request &request, AppState &) -> Response {
-        auto fetch = read_request(request);
-        if (!fetch) return TextError{fetch.error()};
-        return send(std::move(*fetch));
-    });
+    table.add("plugin:http|fetch", Runs::on_worker,
+              [](const Request &request, AppState &) -> Response {
+                  auto fetch = read_request(request);
+                  if (!fetch)
+                      return TextError{fetch.error()};
+                  return send(std::move(*fetch));
+              });
 }
 
 } // namespace voltane::shell

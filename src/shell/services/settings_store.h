@@ -20,10 +20,13 @@ class SettingsStore {
     // Runs `change` on the values of store `name` (loaded from its file on first use) under the
     // store's lock and returns what it returns. Fails when `name` is not a plain file name or the
     // file exists but does not hold a JSON object.
-    template <class F> auto with_values(const std::string &name, F &&change) -> Result<decltype(change(std::declval<nlohmann::ordered_json &>()))> {
+    template <class F>
+    auto with_values(const std::string &name, F &&change)
+        -> Result<decltype(change(std::declval<nlohmann::ordered_json &>()))> {
         std::lock_guard lock(mutex_);
         auto values = loaded(name);
-        if (!values) return fail(values.error());
+        if (!values)
+            return fail(values.error());
         return change(**values);
     }
 

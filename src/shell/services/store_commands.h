@@ -12,6 +12,7 @@
 
 namespace voltane::shell {
 
-void register_store_commands(commands::CommandTable &table, const std::filesystem::path &config_dir);
+void register_store_commands(commands::CommandTable &table,
+                             const std::filesystem::path &config_dir);
 
 } // namespace voltane::shell

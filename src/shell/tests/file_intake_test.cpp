@@ -21,8 +21,9 @@ namespace {
 class FileIntakeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("voltane-intake-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("voltane-intake-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -67,11 +68,12 @@ TEST_F(FileIntakeTest, ResultIsSortedByteWiseAcrossArguments) {
 
 TEST(AudioExtension, EightExtensionsWithoutRegardToCase) {
     const std::pair<const char *, bool> cases[] = {
-        {"wav", true},  {"WAV", true},  {"flac", true}, {"Mp3", true},  {"ogg", true},  {"aiff", true},
-        {"AIF", true},  {"m4a", true},  {"opus", true}, {"mp4", false}, {"aac", false}, {"wma", false},
-        {"", false},    {"wav ", false}, {"wa", false},
+        {"wav", true},  {"WAV", true},  {"flac", true}, {"Mp3", true},   {"ogg", true},
+        {"aiff", true}, {"AIF", true},  {"m4a", true},  {"opus", true},  {"mp4", false},
+        {"aac", false}, {"wma", false}, {"", false},    {"wav ", false}, {"wa", false},
     };
-    for (auto [extension, audio] : cases) EXPECT_EQ(is_audio_extension(extension), audio) << extension;
+    for (auto [extension, audio] : cases)
+        EXPECT_EQ(is_audio_extension(extension), audio) << extension;
 }
 
 TEST_F(FileIntakeTest, OnlyTheLastDotCounts) {
@@ -80,7 +82,8 @@ TEST_F(FileIntakeTest, OnlyTheLastDotCounts) {
     touch("track");
     touch("track.wav.txt");
     const std::string double_dot = touch("take.txt.wav");
-    auto files = get_audio_files_from_paths({mp3, at("track.mp4"), at("track"), at("track.wav.txt"), double_dot});
+    auto files = get_audio_files_from_paths(
+        {mp3, at("track.mp4"), at("track"), at("track.wav.txt"), double_dot});
     ASSERT_TRUE(files.ok());
     EXPECT_EQ(*files, (std::vector<std::string>{double_dot, mp3}));
     auto folder = get_audio_files_from_paths({root.string()});
@@ -92,11 +95,13 @@ TEST_F(FileIntakeTest, UnreadableFolderFailsTheWholeCall) {
     touch("ok/a.wav");
     touch("locked/b.wav");
     fs::permissions(root / "locked", fs::perms::none);
-    const std::string expected = "Failed to read directory '" + at("locked") + "': Permission denied";
+    const std::string expected =
+        "Failed to read directory '" + at("locked") + "': Permission denied";
     // Root reads every folder, so the call runs in a child that gives up root first.
     EXPECT_EXIT(
         {
-            if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(3);
+            if (geteuid() == 0 && setuid(65534) != 0)
+                std::_Exit(3);
             auto files = get_audio_files_from_paths({at("ok"), at("locked")});
             std::_Exit(!files.ok() && files.error() == expected ? 0 : 1);
         },
@@ -141,7 +146,8 @@ TEST(FileIntakeCommands, AnswerFormsAndFixedMessages) {
     auto bytes = call("read_file_bytes", ("{\"path\": \"" + file.string() + "\"}").c_str());
     fs::remove(file);
     ASSERT_TRUE(std::holds_alternative<commands::BytesAnswer>(bytes));
-    EXPECT_EQ(std::get<commands::BytesAnswer>(bytes).bytes, (std::vector<std::uint8_t>{0x00, 0xff, 0x10}));
+    EXPECT_EQ(std::get<commands::BytesAnswer>(bytes).bytes,
+              (std::vector<std::uint8_t>{0x00, 0xff, 0x10}));
 
     auto wrong = call("get_audio_files_from_paths", R"({"paths": "not a list"})");
     ASSERT_TRUE(std::holds_alternative<commands::TextError>(wrong));

@@ -14,30 +14,50 @@ namespace {
 
 class FsCommandsTest : public ::testing::Test {
   protected:
-    FsCommandsTest() { register_fs_commands(run.table, folder.path() / "data", folder.path() / "logs"); }
+    FsCommandsTest() {
+        register_fs_commands(run.table, folder.path() / "data", folder.path() / "logs");
+    }
     std::string args(const ordered_json &value) const { return value.dump(); }
-    std::string at(const std::string &relative) const { return (folder.path() / relative).string(); }
+    std::string at(const std::string &relative) const {
+        return (folder.path() / relative).string();
+    }
 
     TempFolder folder{"fscmd"};
     CommandRunner run;
 };
 
 TEST_F(FsCommandsTest, WriteReadRoundTripInsideTheKitsFolder) {
-    EXPECT_EQ(json_of(run.json("plugin:fs|mkdir", args({{"path", "po33-kits/kit 1"}, {"baseDir", "appData"}, {"recursive", true}}))), nullptr);
+    EXPECT_EQ(json_of(run.json("plugin:fs|mkdir", args({{"path", "po33-kits/kit 1"},
+                                                        {"baseDir", "appData"},
+                                                        {"recursive", true}}))),
+              nullptr);
     auto written = run.raw("plugin:fs|write_file", std::string("\x01\x00\xfe", 3),
                            {{"path", "%2F" + at("data/po33-kits/kit%201/a.wav").substr(1)}});
     EXPECT_EQ(json_of(written), nullptr);
-    auto bytes = run.json("plugin:fs|read_file", args({{"path", at("data/po33-kits/kit 1/a.wav")}}));
+    auto bytes =
+        run.json("plugin:fs|read_file", args({{"path", at("data/po33-kits/kit 1/a.wav")}}));
     ASSERT_TRUE(std::holds_alternative<commands::BytesAnswer>(bytes));
-    EXPECT_EQ(std::get<commands::BytesAnswer>(bytes).bytes, (std::vector<std::uint8_t>{1, 0, 0xfe}));
+    EXPECT_EQ(std::get<commands::BytesAnswer>(bytes).bytes,
+              (std::vector<std::uint8_t>{1, 0, 0xfe}));
 
-    EXPECT_EQ(json_of(run.json("plugin:fs|mkdir", args({{"path", at("data/po33-backups")}}))), nullptr);
-    EXPECT_EQ(json_of(run.json("plugin:fs|write_text_file", args({{"path", at("data/po33-backups/n.txt")}, {"contents", "a\r\nb\n"}}))), nullptr);
-    EXPECT_EQ(json_of(run.json("plugin:fs|read_text_file_lines", args({{"path", at("data/po33-backups/n.txt")}}))),
+    EXPECT_EQ(json_of(run.json("plugin:fs|mkdir", args({{"path", at("data/po33-backups")}}))),
+              nullptr);
+    EXPECT_EQ(
+        json_of(run.json("plugin:fs|write_text_file", args({{"path", at("data/po33-backups/n.txt")},
+                                                            {"contents", "a\r\nb\n"}}))),
+        nullptr);
+    EXPECT_EQ(json_of(run.json("plugin:fs|read_text_file_lines",
+                               args({{"path", at("data/po33-backups/n.txt")}}))),
               ordered_json::parse(R"(["a", "b"])"));
-    EXPECT_EQ(json_of(run.json("plugin:fs|rename", args({{"oldPath", at("data/po33-backups/n.txt")}, {"newPath", at("data/po33-kits/n.txt")}}))), nullptr);
-    EXPECT_EQ(json_of(run.json("plugin:fs|exists", args({{"path", at("data/po33-backups/n.txt")}}))), false);
-    EXPECT_EQ(json_of(run.json("plugin:fs|read_dir", args({{"path", at("data/po33-kits")}}))).size(), 2u);
+    EXPECT_EQ(
+        json_of(run.json("plugin:fs|rename", args({{"oldPath", at("data/po33-backups/n.txt")},
+                                                   {"newPath", at("data/po33-kits/n.txt")}}))),
+        nullptr);
+    EXPECT_EQ(
+        json_of(run.json("plugin:fs|exists", args({{"path", at("data/po33-backups/n.txt")}}))),
+        false);
+    EXPECT_EQ(
+        json_of(run.json("plugin:fs|read_dir", args({{"path", at("data/po33-kits")}}))).size(), 2u);
 }
 
 TEST_F(FsCommandsTest, EveryOperationRefusesPathsOutsideTheScope) {
@@ -55,7 +75,8 @@ TEST_F(FsCommandsTest, EveryOperationRefusesPathsOutsideTheScope) {
     };
     for (const auto &[operation, arguments] : calls) {
         auto answer = run.json(std::string("plugin:fs|") + operation, args(arguments));
-        EXPECT_NE(text_error_of(answer).find("is not allowed"), std::string::npos) << operation << ": " << text_error_of(answer);
+        EXPECT_NE(text_error_of(answer).find("is not allowed"), std::string::npos)
+            << operation << ": " << text_error_of(answer);
     }
     auto header_path = run.raw("plugin:fs|write_file", "x", {{"path", outside}});
     EXPECT_NE(text_error_of(header_path).find("is not allowed"), std::string::npos);

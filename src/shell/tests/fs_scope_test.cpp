@@ -22,10 +22,14 @@ class FsScopeTest : public ::testing::Test {
         folder.write("logs/session.log.1");
         folder.write("config/settings.json");
         fs::create_symlink(folder.path() / "config", folder.path() / "data/po33-kits/escape");
-        fs::create_symlink(folder.path() / "config/new-file", folder.path() / "data/po33-kits/dangling");
-        fs::create_directory_symlink(folder.path() / "data/po33-backups", folder.path() / "data/elsewhere");
+        fs::create_symlink(folder.path() / "config/new-file",
+                           folder.path() / "data/po33-kits/dangling");
+        fs::create_directory_symlink(folder.path() / "data/po33-backups",
+                                     folder.path() / "data/elsewhere");
     }
-    std::string at(const std::string &relative) const { return (folder.path() / relative).string(); }
+    std::string at(const std::string &relative) const {
+        return (folder.path() / relative).string();
+    }
 
     TempFolder folder{"scope"};
     FsScope scope{folder.path() / "data", folder.path() / "logs"};
@@ -45,20 +49,21 @@ TEST_F(FsScopeTest, AllowsTheTwoFoldersAndTheRotatedLogs) {
         auto checked = scope.check(at(relative), access);
         EXPECT_TRUE(checked.ok()) << relative << ": " << checked.error();
     }
-    EXPECT_EQ(*scope.check(at("data/elsewhere/b1.bin"), FsAccess::read), fs::path(at("data/po33-backups/b1.bin")));
+    EXPECT_EQ(*scope.check(at("data/elsewhere/b1.bin"), FsAccess::read),
+              fs::path(at("data/po33-backups/b1.bin")));
 }
 
 TEST_F(FsScopeTest, RefusesEverythingElse) {
     const std::pair<std::string, FsAccess> refused[] = {
         {"data/library/secret.json", FsAccess::read},
-        {"data/po33-kitsch/x", FsAccess::read},                 // a name that only starts alike
+        {"data/po33-kitsch/x", FsAccess::read}, // a name that only starts alike
         {"data", FsAccess::read},
         {"config/settings.json", FsAccess::read},
         {"data/po33-kits/../library/secret.json", FsAccess::read}, // traversal
-        {"data/po33-kits/kit/../a.wav", FsAccess::read},          // traversal, even when it stays inside
-        {"data/po33-kits/escape/settings.json", FsAccess::read},  // a link out of the scope
+        {"data/po33-kits/kit/../a.wav", FsAccess::read}, // traversal, even when it stays inside
+        {"data/po33-kits/escape/settings.json", FsAccess::read}, // a link out of the scope
         {"data/po33-kits/escape", FsAccess::write},
-        {"data/po33-kits/dangling", FsAccess::write},             // would create a file outside
+        {"data/po33-kits/dangling", FsAccess::write}, // would create a file outside
         {"logs/session.log", FsAccess::read},
         {"logs/session_2025-01-02_10-11-12.log", FsAccess::write},
         {"logs/other.log", FsAccess::read},

@@ -24,7 +24,8 @@ std::string read(const fs::path &file) {
 std::vector<fs::path> rotated_files(const fs::path &folder) {
     std::vector<fs::path> out;
     for (const auto &entry : fs::directory_iterator(folder))
-        if (entry.path().filename() != "session.log") out.push_back(entry.path());
+        if (entry.path().filename() != "session.log")
+            out.push_back(entry.path());
     return out;
 }
 
@@ -36,7 +37,8 @@ TEST(SessionLog, WritesStampedLinesAtInfoAndAbove) {
     log.write(LogLevel::error, "webview", "[Send] I couldn't play the signal");
 
     const std::string text = read(folder.path() / "logs" / "session.log");
-    const std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]+)\]\[([A-Z]+)\] (.*))");
+    const std::regex line(
+        R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]+)\]\[([A-Z]+)\] (.*))");
     std::istringstream lines(text);
     std::vector<std::string> seen;
     for (std::string row; std::getline(lines, row);) {
@@ -52,7 +54,8 @@ TEST(SessionLog, RotatesAtTheThresholdAndKeepsEveryOldFile) {
     TempFolder folder("log");
     SessionLog log(folder.path(), 200);
     const std::string message(100, 'm');
-    for (int i = 0; i < 7; i++) log.write(LogLevel::info, "test", message + std::to_string(i));
+    for (int i = 0; i < 7; i++)
+        log.write(LogLevel::info, "test", message + std::to_string(i));
 
     // Every line is longer than 100 bytes, so every second line fills a file: three rotations
     // happen within the same second and must not overwrite each other.
@@ -66,7 +69,8 @@ TEST(SessionLog, RotatesAtTheThresholdAndKeepsEveryOldFile) {
         all += read(file);
     }
     all += read(folder.path() / "session.log");
-    for (int i = 0; i < 7; i++) EXPECT_NE(all.find(message + std::to_string(i) + "\n"), std::string::npos) << i;
+    for (int i = 0; i < 7; i++)
+        EXPECT_NE(all.find(message + std::to_string(i) + "\n"), std::string::npos) << i;
 }
 
 TEST(SessionLog, ReopeningAppendsAndCountsTheExistingSize) {

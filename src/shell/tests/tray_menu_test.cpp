@@ -44,10 +44,11 @@ std::vector<std::string> flat(const std::vector<MenuEntry> &menu) {
 }
 
 TEST(TrayMenu, HasTheFourEntriesAndTheSubMenu) {
-    EXPECT_EQ(flat(create_tray_menu("en")),
-              (std::vector<std::string>{"toggle-visibility|Hide Window|Ctrl+Shift+T", "|Sub Menu!|",
-                                        "bf-sep|Before Separator|", "||", "af-sep|After Separator|", "quit|Quit|Ctrl+Q",
-                                        "toggle-tray-icon|Toggle the tray icon|"}));
+    EXPECT_EQ(
+        flat(create_tray_menu("en")),
+        (std::vector<std::string>{"toggle-visibility|Hide Window|Ctrl+Shift+T", "|Sub Menu!|",
+                                  "bf-sep|Before Separator|", "||", "af-sep|After Separator|",
+                                  "quit|Quit|Ctrl+Q", "toggle-tray-icon|Toggle the tray icon|"}));
 }
 
 TEST(TrayMenu, HideWindowTwiceHidesThenShows) {
@@ -58,7 +59,8 @@ TEST(TrayMenu, HideWindowTwiceHidesThenShows) {
     EXPECT_FALSE(host.visible);
     tray.on_menu_item("toggle-visibility");
     EXPECT_TRUE(host.visible);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"systemTray:toggle-visibility", "systemTray:toggle-visibility"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"systemTray:toggle-visibility",
+                                                     "systemTray:toggle-visibility"}));
     EXPECT_TRUE(host.menus.empty()); // the item keeps its text
 }
 
@@ -83,7 +85,8 @@ TEST(TrayMenu, OtherItemsAreOnlyReportedAndQuitEndsWithZero) {
     EXPECT_TRUE(host.visible);
     tray.on_menu_item("quit");
     EXPECT_EQ(host.quit_status, 0);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"systemTray:bf-sep", "systemTray:af-sep", "systemTray:quit"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"systemTray:bf-sep", "systemTray:af-sep",
+                                                     "systemTray:quit"}));
 }
 
 TEST(TrayMenu, UpdateLangRebuildsTheSameTexts) {
@@ -109,7 +112,8 @@ TEST(TrayMenu, UpdateLangRebuildsTheSameTexts) {
     for (const char *lang : {R"({"lang": "de"})", R"({"lang": "ja"})", R"({"lang": ""})"})
         EXPECT_TRUE(std::holds_alternative<commands::JsonAnswer>(update(lang)));
     ASSERT_EQ(host.menus.size(), 3u);
-    for (const auto &menu : host.menus) EXPECT_EQ(flat(menu), flat(create_tray_menu("en")));
+    for (const auto &menu : host.menus)
+        EXPECT_EQ(flat(menu), flat(create_tray_menu("en")));
 
     auto missing = update("{}");
     ASSERT_TRUE(std::holds_alternative<commands::TextError>(missing));

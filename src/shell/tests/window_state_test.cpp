@@ -25,10 +25,16 @@ TEST(WindowState, RoundTrip) {
 TEST(WindowState, MalformedFilesAreIgnored) {
     TempFolder folder("winstate");
     const char *contents[] = {
-        "", "not json", "[]", R"({"other": {}})", R"({"main": {"x": 1, "y": 2, "width": 800}})",
-        R"({"main": {"x": 1, "y": 2, "width": 0, "height": 700}})", R"({"main": {"x": "1", "y": 2, "width": 9, "height": 9}})",
+        "",
+        "not json",
+        "[]",
+        R"({"other": {}})",
+        R"({"main": {"x": 1, "y": 2, "width": 800}})",
+        R"({"main": {"x": 1, "y": 2, "width": 0, "height": 700}})",
+        R"({"main": {"x": "1", "y": 2, "width": 9, "height": 9}})",
     };
-    for (const char *text : contents) EXPECT_FALSE(load_window_state(folder.write("state.json", text))) << text;
+    for (const char *text : contents)
+        EXPECT_FALSE(load_window_state(folder.write("state.json", text))) << text;
     EXPECT_FALSE(load_window_state(folder.path() / "missing.json"));
 }
 

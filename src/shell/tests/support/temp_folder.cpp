@@ -20,7 +20,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path TempFolder::write(const std::string &relative, const std::string &text) const {
+std::filesystem::path TempFolder::write(const std::string &relative,
+                                        const std::string &text) const {
     auto file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
