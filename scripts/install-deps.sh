@@ -12,7 +12,7 @@ APT_PACKAGES=(
   # back end
   nlohmann-json3-dev libssl-dev uuid-dev libutf8proc-dev
   # tests, fuzzers and tools
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth webkit2gtk-driver sox
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth webkit2gtk-driver sox dbus-daemon
   clang libclang-rt-14-dev
   # benchmark peers only (never linked into the app)
   libfftw3-dev minimodem

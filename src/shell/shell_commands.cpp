@@ -1,0 +1,43 @@
+#include "shell/shell_commands.h"
+
+#include "shell/e2e_commands.h"
+#include "shell/file_intake.h"
+#include "shell/services/desktop_commands.h"
+#include "shell/services/dialog_commands.h"
+#include "shell/services/e2e_window_commands.h"
+#include "shell/services/fs_commands.h"
+#include "shell/services/http_commands.h"
+#include "shell/services/log_commands.h"
+#include "shell/services/store_commands.h"
+#include "shell/services/window_commands.h"
+#include "shell/tray_menu.h"
+
+namespace voltane::shell {
+
+void register_shell_commands(commands::CommandTable &table, commands::AppState &,
+                             ShellContext &shell) {
+    // The platform services, in the order they come up.
+    register_log_commands(table, shell.log);
+    register_opener_commands(table);
+    register_store_commands(table, shell.folders.config);
+    register_process_commands(table, shell);
+    register_dialog_commands(table, shell);
+    register_info_commands(table, shell.folders); // app, os, path and the "kestrel-review" plug-in
+    register_notification_commands(table, shell);
+    register_fs_commands(table, shell.folders.data, shell.folders.log);
+    register_http_commands(table);
+    register_deep_link_commands(table, deep_links_in(shell.arguments));
+    // The "kestrel-insets" plug-in reports safe-area insets on phones; on the desktop it has
+    // neither commands nor work, so there is nothing to register.
+    register_event_commands(table, *shell.events);
+    register_window_commands(table, shell);
+
+    register_file_intake_commands(table);
+    register_tray_commands(table);
+    if (e2e_commands_enabled()) {
+        register_e2e_commands(table);
+        register_e2e_window_commands(table, shell);
+    }
+}
+
+} // namespace voltane::shell

@@ -1,0 +1,15 @@
+// The shell's own commands: the platform services of the interface, the audio file intake
+// commands, the tray's language command and the "kestrel-review" plug-in (plus the end-to-end
+// test commands when VOLTANE_E2E_COMMANDS=1).
+#pragma once
+
+#include "commands/app_state.h"
+#include "commands/command_table.h"
+#include "shell/shell_context.h"
+
+namespace voltane::shell {
+
+void register_shell_commands(commands::CommandTable &table, commands::AppState &state,
+                             ShellContext &shell);
+
+} // namespace voltane::shell

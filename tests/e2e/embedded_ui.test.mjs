@@ -1,0 +1,19 @@
+import { test, after, before } from "node:test";
+import assert from "node:assert/strict";
+import { launchApp } from "./lib/app.mjs";
+
+let app;
+before(async () => {
+  app = await launchApp({ testPage: false });
+});
+after(async () => {
+  await app?.close();
+});
+
+test("without a test folder the app shows its own embedded interface", async () => {
+  assert.equal(await app.session.execute("return location.href;"), "voltane://localhost/index.html");
+  assert.equal(await app.session.title(), "Voltane");
+  const text = await app.session.execute("return document.body.innerText;");
+  assert.ok(text.includes("Voltane"), text);
+  assert.ok(!text.includes("end-to-end"), "the product must never show the test page");
+});

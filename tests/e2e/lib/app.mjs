@@ -1,0 +1,127 @@
+// Starts the real `voltane` for a test: a private session bus, XDG folders in a temporary
+// directory, the end-to-end page served in place of the interface, and a WebDriver session.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
+import { startDriver, Session } from "./webdriver.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const pageDir = resolve(here, "..", "page");
+export const binary = process.env.VOLTANE_BIN;
+export const artifacts = process.env.VOLTANE_E2E_ARTIFACTS || tmpdir();
+if (!binary) throw new Error("VOLTANE_BIN must name the built voltane program");
+
+// A session bus of our own, so single-instance checks never meet another app.
+async function startBus(folder) {
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1", `--address=unix:dir=${folder}`], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let address = "";
+  for await (const chunk of daemon.stdout) {
+    address += chunk;
+    if (address.includes("\n")) break;
+  }
+  return { address: address.trim(), stop: () => daemon.kill() };
+}
+
+function homeFolders(root) {
+  const folders = {
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_STATE_HOME: join(root, "state"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "runtime"),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true, mode: 0o700 });
+  return folders;
+}
+
+const appId = "app.voltane.Voltane";
+
+// Options: `bus` (default true; false points the app at a bus that does not exist), `testPage`
+// (default true; false leaves the app its own embedded interface) and `env` (extra variables,
+// e.g. a small log rotation size).
+export async function launchApp({ bus = true, testPage = true, env = {} } = {}) {
+  const root = mkdtempSync(join(tmpdir(), "voltane-e2e-"));
+  const busFolder = join(root, "bus");
+  mkdirSync(busFolder);
+  const sessionBus = bus ? await startBus(busFolder) : null;
+  const appEnv = {
+    PATH: process.env.PATH,
+    HOME: root,
+    DISPLAY: process.env.DISPLAY,
+    XAUTHORITY: process.env.XAUTHORITY ?? "",
+    NO_AT_BRIDGE: "1",
+    LANG: "C.UTF-8",
+    ...homeFolders(root),
+    DBUS_SESSION_BUS_ADDRESS: sessionBus ? sessionBus.address : `unix:path=${join(busFolder, "nothing-here")}`,
+    VOLTANE_E2E_COMMANDS: "1",
+    ...(testPage ? { VOLTANE_UI_DIR: pageDir } : {}),
+    ...env,
+  };
+  const driver = await startDriver(appEnv);
+  let session;
+  try {
+    session = await Session.create(driver, binary);
+    await waitForPage(session, testPage ? "!!window.e2e" : "true");
+  } catch (error) {
+    driver.process.kill();
+    sessionBus?.stop();
+    throw new Error(`${error.message}\n--- driver output ---\n${driver.output()}`);
+  }
+  return {
+    root,
+    env: appEnv,
+    session,
+    dataDir: join(appEnv.XDG_DATA_HOME, appId),
+    configDir: join(appEnv.XDG_CONFIG_HOME, appId),
+    logDir: join(appEnv.XDG_STATE_HOME, appId, "logs"),
+    invoke: (name, args) => session.executeAsync("window.e2e.invoke(arguments[0], arguments[1]).then(arguments[2], (e) => arguments[2]({ thrown: String(e) }));", [name, args ?? {}]),
+    invokeRaw: (name, bytes, headers) =>
+      session.executeAsync("window.e2e.invokeRaw(arguments[0], arguments[1], arguments[2]).then(arguments[3], (e) => arguments[3]({ thrown: String(e) }));", [name, bytes, headers ?? {}]),
+    async close() {
+      await session.close();
+      driver.process.kill();
+      sessionBus?.stop();
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// The driver may attach before the page has run its script.
+async function waitForPage(session, condition) {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const ready = await session.execute(`return (${condition}) && document.readyState === 'complete';`).catch(() => false);
+    if (ready) return;
+    await sleep(100);
+  }
+  throw new Error("the end-to-end page did not load in the app");
+}
+
+// Runs the program once more, as a user would from a link, and waits for it to end.
+export function launchAgain(app, args, cwd) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(binary, args, { env: app.env, cwd, stdio: "ignore" });
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error("the second launch did not end within 20 s"));
+    }, 20000);
+    child.on("exit", (code, signal) => {
+      clearTimeout(timer);
+      resolvePromise({ code, signal });
+    });
+  });
+}
+
+export async function until(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}

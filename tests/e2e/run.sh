@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests against the built app in BUILD_DIR, under a virtual X display.
+#   tests/e2e/run.sh build/default
+set -euo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+BUILD_DIR="$(cd "${1:?usage: tests/e2e/run.sh BUILD_DIR}" && pwd)"
+export VOLTANE_BIN="$BUILD_DIR/src/shell/voltane"
+if [ ! -x "$VOLTANE_BIN" ]; then
+  echo "[e2e] $VOLTANE_BIN is not built (GTK/WebKitGTK missing or VOLTANE_APP=OFF)" >&2
+  exit 1
+fi
+for tool in xvfb-run WebKitWebDriver dbus-daemon node; do
+  command -v "$tool" >/dev/null || { echo "[e2e] $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+done
+export VOLTANE_E2E_ARTIFACTS="$BUILD_DIR/e2e-artifacts"
+mkdir -p "$VOLTANE_E2E_ARTIFACTS"
+# One app at a time: each test file starts its own, and the machine may be small.
+exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+  node --test --test-concurrency=1 "$HERE"/*.test.mjs
