@@ -1,6 +1,7 @@
 #include "app/app_commands.h"
 
 #include "po32/commands.h"
+#include "shell/file_intake.h"
 
 #include <cstdlib>
 
@@ -23,6 +24,7 @@ void register_app_commands(commands::CommandTable &table, commands::AppState &st
     (void)state;
     (void)config;
     po32::register_commands(table);
+    shell::register_file_intake_commands(table);
 }
 
 } // namespace voltane::app

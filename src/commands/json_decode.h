@@ -81,4 +81,37 @@ Result<std::optional<T>> decode_optional_field(const json &object, std::string_v
     return std::optional<T>{std::move(*decoded)};
 }
 
+// The decoder of a plain type, so simple arguments can be read as decode_field<T>(args, key).
+template <typename T> struct DefaultDecoder;
+template <> struct DefaultDecoder<std::uint8_t> { static constexpr Decoder<std::uint8_t> decode = decode_u8; };
+template <> struct DefaultDecoder<std::uint32_t> { static constexpr Decoder<std::uint32_t> decode = decode_u32; };
+template <> struct DefaultDecoder<std::uint64_t> { static constexpr Decoder<std::uint64_t> decode = decode_u64; };
+template <> struct DefaultDecoder<std::int32_t> { static constexpr Decoder<std::int32_t> decode = decode_i32; };
+template <> struct DefaultDecoder<float> { static constexpr Decoder<float> decode = decode_f32; };
+template <> struct DefaultDecoder<double> { static constexpr Decoder<double> decode = decode_f64; };
+template <> struct DefaultDecoder<bool> { static constexpr Decoder<bool> decode = decode_bool; };
+template <> struct DefaultDecoder<std::string> { static constexpr Decoder<std::string> decode = decode_string; };
+template <typename T> struct DefaultDecoder<std::vector<T>> {
+    static Result<std::vector<T>> decode_vector(const json &value, std::string_view path) {
+        return decode_array<T>(value, path, DefaultDecoder<T>::decode);
+    }
+    static constexpr Decoder<std::vector<T>> decode = decode_vector;
+};
+
+// Checks that a value is an object before its members are read.
+inline Status<> expect_object(const json &value, std::string_view expected, std::string_view path) {
+    if (!value.is_object()) return fail(invalid_type(value, expected, path));
+    return Unit{};
+}
+
+// A required top-level argument of a plain type.
+template <typename T> Result<T> decode_field(const json &object, std::string_view key) {
+    return decode_field<T>(object, "", key, DefaultDecoder<T>::decode);
+}
+
+// An optional top-level argument of a plain type: absent or null gives an empty optional.
+template <typename T> Result<std::optional<T>> decode_optional_field(const json &object, std::string_view key) {
+    return decode_optional_field<T>(object, "", key, DefaultDecoder<T>::decode);
+}
+
 } // namespace voltane::commands
