@@ -329,11 +329,11 @@ struct MemberInput {
 struct OpBegin {
     OpKind kind = OpKind::DevicePull;
     bool destructive = false;
-    std::optional<std::string> asset_id;
-    std::optional<std::string> entry_id;
-    std::optional<std::string> device_instance_id;
-    std::optional<RestoreTarget> target;
-    Json detail;
+    std::optional<std::string> asset_id{};
+    std::optional<std::string> entry_id{};
+    std::optional<std::string> device_instance_id{};
+    std::optional<RestoreTarget> target{};
+    Json detail{};
 };
 
 struct RecoveredOp {
