@@ -20,12 +20,12 @@ Status settle_on_failure(Library &library, const std::string &op_id,
 
 } // namespace
 
-Run import_asset(Library &library, std::string name, const std::vector<MemberInput> &inputs) {
-    Run run;
+OpRun import_asset(Library &library, std::string name, const std::vector<MemberInput> &inputs) {
+    OpRun run;
     run.record = new_uuid();
     auto op = library.op_create(OpKind::Import, run.record, std::nullopt);
     if (!op)
-        return Run{"", run.record, op.error()};
+        return OpRun{"", run.record, op.error()};
     run.op_id = op->id;
     run.status = settle_on_failure(library, op->id, [&]() -> Status {
         KESTREL_TRY(library.op_move(*op, OpState::Writing));
@@ -39,12 +39,12 @@ Run import_asset(Library &library, std::string name, const std::vector<MemberInp
     return run;
 }
 
-Run capture(Library &library, const std::vector<MemberInput> &inputs) {
+OpRun capture(Library &library, const std::vector<MemberInput> &inputs) {
     RecycleEntry entry = sample_capture(library, "unassigned", RestoreTarget{"kick.wav", {}});
-    Run run{"", entry.id, {}};
+    OpRun run{"", entry.id, {}};
     auto op = library.op_create(OpKind::Capture, std::nullopt, entry.id);
     if (!op)
-        return Run{"", entry.id, op.error()};
+        return OpRun{"", entry.id, op.error()};
     run.op_id = op->id;
     run.status = settle_on_failure(library, op->id, [&]() -> Status {
         KESTREL_TRY(library.op_move(*op, OpState::Writing));
@@ -59,26 +59,26 @@ Run capture(Library &library, const std::vector<MemberInput> &inputs) {
     return run;
 }
 
-Run delete_to_bin(Library &library, const std::string &asset_id) {
+OpRun delete_to_bin(Library &library, const std::string &asset_id) {
     const AssetManifest asset = library.assets().at(asset_id);
     RecycleEntry entry = library.new_entry(asset.kind, asset.name, asset);
     auto op = library.op_create(OpKind::DeleteToBin, asset_id, entry.id);
     if (!op)
-        return Run{"", entry.id, op.error()};
+        return OpRun{"", entry.id, op.error()};
     Status status = settle_on_failure(library, op->id, [&]() -> Status {
         KESTREL_TRY(library.op_move(*op, OpState::Writing));
         KESTREL_TRY(library.put_entry(entry));
         KESTREL_TRY(library.drop_asset(asset_id));
         return library.op_move(*op, OpState::Committed);
     });
-    return Run{op->id, entry.id, status};
+    return OpRun{op->id, entry.id, status};
 }
 
-Run restore_from_bin(Library &library, const std::string &entry_id) {
+OpRun restore_from_bin(Library &library, const std::string &entry_id) {
     AssetManifest asset = std::get<AssetManifest>(library.entries().at(entry_id).body);
     auto op = library.op_create(OpKind::RestoreFromBin, asset.id, entry_id);
     if (!op)
-        return Run{"", asset.id, op.error()};
+        return OpRun{"", asset.id, op.error()};
     Status status = settle_on_failure(library, op->id, [&]() -> Status {
         KESTREL_TRY(library.op_move(*op, OpState::Writing));
         asset.updated_at = library.now();
@@ -86,10 +86,10 @@ Run restore_from_bin(Library &library, const std::string &entry_id) {
         KESTREL_TRY(library.drop_entry(entry_id));
         return library.op_move(*op, OpState::Committed);
     });
-    return Run{op->id, asset.id, status};
+    return OpRun{op->id, asset.id, status};
 }
 
-Run bin_delete(Library &library, const std::vector<std::string> &entry_ids) {
+OpRun bin_delete(Library &library, const std::vector<std::string> &entry_ids) {
     Json ids = Json::array();
     std::vector<std::string> hashes;
     for (const std::string &id : entry_ids) {
@@ -102,7 +102,7 @@ Run bin_delete(Library &library, const std::vector<std::string> &entry_ids) {
     op.detail["entryIds"] = ids;
     op.detail["objects"] = hashes;
     if (Status written = library.put_op(op); !written)
-        return Run{"", "", written};
+        return OpRun{"", "", written};
     Status status = settle_on_failure(library, op.id, [&]() -> Status {
         KESTREL_TRY(library.op_move(op, OpState::Writing));
         for (const std::string &id : entry_ids)
@@ -110,16 +110,16 @@ Run bin_delete(Library &library, const std::vector<std::string> &entry_ids) {
         KESTREL_TRY(library.remove_unreferenced(hashes));
         return library.op_move(op, OpState::Committed);
     });
-    return Run{op.id, "", status};
+    return OpRun{op.id, "", status};
 }
 
-Run app_restore(Library &library, const std::string &entry_id) {
+OpRun app_restore(Library &library, const std::string &entry_id) {
     auto generation = library.claim_entry(entry_id);
     if (!generation)
-        return Run{"", entry_id, generation.error()};
+        return OpRun{"", entry_id, generation.error()};
     auto op = library.op_create(OpKind::AppRestore, std::nullopt, entry_id);
     if (!op)
-        return Run{"", entry_id, op.error()};
+        return OpRun{"", entry_id, op.error()};
     Status status = settle_on_failure(library, op->id, [&]() -> Status {
         op->entry_generation = *generation;
         KESTREL_TRY(library.put_op(*op));
@@ -128,20 +128,20 @@ Run app_restore(Library &library, const std::string &entry_id) {
         KESTREL_TRY(library.drop_entry(entry_id));
         return library.op_move(*op, OpState::Committed);
     });
-    return Run{op->id, entry_id, status};
+    return OpRun{op->id, entry_id, status};
 }
 
-Run put_app_item(Library &library, OpKind kind, const std::vector<MemberInput> &inputs,
+OpRun put_app_item(Library &library, OpKind kind, const std::vector<MemberInput> &inputs,
                  std::optional<std::string> legacy_key) {
     auto moves = library.record_moves(inputs);
     if (!moves)
-        return Run{"", "", moves.error()};
+        return OpRun{"", "", moves.error()};
     RecycleEntry entry =
         library.new_entry("po32.kit", "Kit", AppItem{AppOrigin{"kits", "kit-1"}, {}, {}, {}});
     entry.legacy_key = legacy_key;
     auto op = library.moving_op(kind, entry.id, *moves);
     if (!op)
-        return Run{"", entry.id, op.error()};
+        return OpRun{"", entry.id, op.error()};
     Status status = settle_on_failure(library, op->id, [&]() -> Status {
         KESTREL_TRY(library.op_move(*op, OpState::Writing));
         KESTREL_TRY_LET(auto members, library.stage_and_publish_moving(op->id, inputs, op->moves));
@@ -156,7 +156,7 @@ Run put_app_item(Library &library, OpKind kind, const std::vector<MemberInput> &
     });
     if (status)
         library.clean_staging(op->id, inputs);
-    return Run{op->id, entry.id, status};
+    return OpRun{op->id, entry.id, status};
 }
 
 } // namespace kestrel::testing
