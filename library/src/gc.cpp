@@ -43,7 +43,7 @@ Result<bool> unlink_counted(const fs::path &path) {
 }
 
 bool is_prefix_folder(std::string_view name) {
-    return name.size() == 2 && hash::is_hex(std::string(name) + std::string(62, '0'));
+    return name.size() == 2 && hash::is_lower_hex(name);
 }
 
 } // namespace

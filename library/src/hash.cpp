@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -62,9 +63,7 @@ std::string to_hex(std::span<const unsigned char, 32> digest) {
     return hex;
 }
 
-bool is_hex(std::string_view text) {
-    if (text.size() != 64)
-        return false;
+bool is_lower_hex(std::string_view text) {
     for (char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;

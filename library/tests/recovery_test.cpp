@@ -430,6 +430,23 @@ TEST(AfterFailure, SettlesAtOnceAndKeepsTheErrorText) {
     EXPECT_TRUE(*committed);
     EXPECT_EQ(lib.ops().at(late.id).error, "io: disk hiccup");
 
+    // With failures found as well, the error text comes first and the failures follow.
+    write_file(dir.path() / "c.wav", "clap");
+    Op flagged = lib.new_op(OpKind::Import, new_uuid(), std::nullopt);
+    ASSERT_TRUE(lib.put_op(flagged).ok());
+    auto members = lib.stage_and_publish_moving(flagged.id, {file_input("c.wav", dir.path() / "c.wav")}, {});
+    ASSERT_TRUE(members.ok());
+    ASSERT_TRUE(lib.put_asset(sample_asset(*flagged.asset_id, "Clap", *members)).ok());
+    const std::string hex = hash::hash_bytes("clap");
+    write_file(lib.store().object_path(hex), "clip");
+    auto not_committed = lib.after_failure(flagged.id, Error::make(ErrorCode::Io, "disk hiccup"));
+    ASSERT_TRUE(not_committed.ok());
+    EXPECT_FALSE(*not_committed);
+    EXPECT_EQ(lib.ops().at(flagged.id).state, OpState::RecoveryRequired);
+    EXPECT_EQ(lib.ops().at(flagged.id).error,
+              "io: disk hiccup; members that don't verify: sha256:" + hex +
+                  ": content does not match its hash: object sha256:" + hex);
+
     auto crashed = lib.after_failure(late.id, Error::make(ErrorCode::Fault, "x"));
     ASSERT_TRUE(crashed.ok());
     EXPECT_FALSE(*crashed) << "an injected fault leaves everything to the next open";

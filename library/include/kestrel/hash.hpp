@@ -30,8 +30,11 @@ std::string to_hex(std::span<const unsigned char, 32> digest);
 /* "sha256:" + hex. */
 inline std::string tagged(std::string_view hex) { return std::string(prefix) + std::string(hex); }
 
-/* True for exactly 64 characters from 0-9 and a-f. */
-bool is_hex(std::string_view text);
+/* True when every character is from 0-9 and a-f. */
+bool is_lower_hex(std::string_view text);
+
+/* True for exactly 64 characters from 0-9 and a-f: a digest in hex. */
+inline bool is_hex(std::string_view text) { return text.size() == 64 && is_lower_hex(text); }
 
 /* The hex part of "sha256:" + 64 lower-case hex digits; anything else is `invalid`
 ** "not a sha256 hash: {text}". */
