@@ -395,10 +395,7 @@ Result<Json> parse_json_strict(std::string_view text) {
 
 Result<std::string> dump_record(const Json &value) {
     try {
-        std::string out;
-        out.reserve(128);
-        out = value.dump(2);
-        return out;
+        return value.dump(2);
     } catch (const Json::exception &e) {
         return Error::make(ErrorCode::Json, e.what());
     }

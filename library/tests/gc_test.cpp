@@ -126,12 +126,13 @@ TEST_F(GcTest, StagingOfFinishedOpsAndDayOldUploadsGo) {
 
 TEST_F(GcTest, OneUnreadableRecordStopsEveryDeletion) {
     Member orphan = store("orphan!");
+    const fs::path orphan_object = object("orphan!");
     const std::string stale = make_upload(lib, "old upload");
     set_mtime(*lib.upload_path(stale), clock.now() - 48 * hour_ms);
     write_file(lib.staging_dir(new_uuid()) / "0", "leftover");
     const std::string damaged = new_uuid();
     write_file(root / "recycle" / (damaged + ".json"), "{\"id\": \"" + damaged + "\"");
-    library.reset();
+    library.reset(); // `lib` is not used past this point
     library = open_ok(root, clock).library;
     Library &reopened = *library;
 
@@ -140,12 +141,12 @@ TEST_F(GcTest, OneUnreadableRecordStopsEveryDeletion) {
     EXPECT_EQ(report->skipped, "1 record(s) could not be read, and one of them might reference "
                                "any object: recycle/" + damaged + ".json");
     EXPECT_EQ(report->objects_removed + report->staging_removed, 0u);
-    EXPECT_TRUE(fs::exists(object("orphan!")));
+    EXPECT_TRUE(fs::exists(orphan_object));
     EXPECT_TRUE(fs::exists(*reopened.upload_path(stale)));
     auto removed = reopened.remove_unreferenced({orphan.hash});
     ASSERT_TRUE(removed.ok());
     EXPECT_EQ(removed->count, 0u);
-    EXPECT_TRUE(fs::exists(object("orphan!")));
+    EXPECT_TRUE(fs::exists(orphan_object));
 }
 
 TEST_F(GcTest, RemoveUnreferencedCountsEachObjectOnce) {
