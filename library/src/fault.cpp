@@ -15,7 +15,7 @@ namespace {
 ** can arm "name#2" afresh by setting it again with another value first. */
 struct Armed {
     std::mutex mutex;
-    std::string spec;
+    std::string setting;
     unsigned long hits = 0;
 };
 
@@ -29,7 +29,7 @@ Armed &armed() {
 void reset() {
     Armed &state = armed();
     std::lock_guard lock(state.mutex);
-    state.spec.clear();
+    state.setting.clear();
     state.hits = 0;
 }
 
@@ -37,12 +37,12 @@ Status point(std::string_view name) {
     const char *raw = std::getenv(env_var);
     if (!raw || !*raw)
         return {};
-    std::string_view spec(raw);
-    std::string_view target = spec;
+    std::string_view setting(raw);
+    std::string_view target = setting;
     unsigned long nth = 0; /* 0: every pass */
-    if (auto hash = spec.find('#'); hash != std::string_view::npos) {
-        target = spec.substr(0, hash);
-        auto digits = spec.substr(hash + 1);
+    if (auto hash = setting.find('#'); hash != std::string_view::npos) {
+        target = setting.substr(0, hash);
+        auto digits = setting.substr(hash + 1);
         std::from_chars(digits.data(), digits.data() + digits.size(), nth);
     }
     if (target != name)
@@ -50,8 +50,8 @@ Status point(std::string_view name) {
 
     Armed &state = armed();
     std::lock_guard lock(state.mutex);
-    if (state.spec != spec) {
-        state.spec = spec;
+    if (state.setting != setting) {
+        state.setting = setting;
         state.hits = 0;
     }
     ++state.hits;

@@ -20,8 +20,8 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
-ScopedFault::ScopedFault(const std::string &spec) {
-    ::setenv(fault::env_var, spec.c_str(), 1);
+ScopedFault::ScopedFault(const std::string &setting) {
+    ::setenv(fault::env_var, setting.c_str(), 1);
 #ifdef KESTREL_FAULT_INJECTION
     fault::reset();
 #endif

@@ -46,7 +46,7 @@ class FakeClock {
 /* Arms one fault point for the lifetime of the object (KESTREL_FAULT), counting afresh. */
 class ScopedFault {
   public:
-    explicit ScopedFault(const std::string &spec);
+    explicit ScopedFault(const std::string &setting);
     ~ScopedFault();
     ScopedFault(const ScopedFault &) = delete;
     ScopedFault &operator=(const ScopedFault &) = delete;
