@@ -19,10 +19,19 @@ constexpr double kTimingGain = 0.01;
 
 double span_increment(double sample_rate, double ppm) { return (1.0 + ppm * 1e-6) * kSymbolRate / sample_rate; }
 
+namespace {
+
+struct CarrierRotation {
+    double sine = 0, cosine = 1;
+};
+
+// One sample's carrier step: three carrier cycles per symbol.
 CarrierRotation carrier_rotation(double increment) {
     const double step = 2.0 * std::numbers::pi * 3.0 * increment;
     return {std::sin(step), std::cos(step)};
 }
+
+} // namespace
 
 Bits demodulate_bits(std::span<const float> samples, double sample_rate) {
     Bits bits;
@@ -91,24 +100,48 @@ void BitBytes::replace(std::size_t p, std::span<const uint8_t> replacement) {
     refresh(p, p + replacement.size());
 }
 
+void SpanOscillator::reset(double increment) {
+    const CarrierRotation rotation = carrier_rotation(increment);
+    sine_ = rotation.sine;
+    cosine_ = rotation.cosine;
+    y_.clear();
+    x_.clear();
+}
+
+void SpanOscillator::ensure(std::size_t count) {
+    if (count <= y_.size()) return;
+    double y = y_.empty() ? 0.0 : y_.back(), x = x_.empty() ? 1.0 : x_.back();
+    while (y_.size() < count) {
+        const double rotated_y = cosine_ * y + sine_ * x;
+        const double rotated_x = cosine_ * x - sine_ * y;
+        y = rotated_y;
+        x = rotated_x;
+        y_.push_back(y);
+        x_.push_back(x);
+    }
+}
+
 SpanDemodulator::SpanDemodulator(std::span<const float> samples, double sample_rate, double start, double ppm,
-                                 double rotation_sine, double rotation_cosine)
-    : samples_(samples), increment_(span_increment(sample_rate, ppm)), s_(rotation_sine), c_(rotation_cosine) {
+                                 SpanOscillator &oscillator)
+    : samples_(samples), oscillator_(oscillator), increment_(span_increment(sample_rate, ppm)) {
     const double first = std::floor(start);
-    next_ = first <= 0.0 ? 0 : static_cast<std::size_t>(first);
+    first_ = next_ = first <= 0.0 ? 0 : static_cast<std::size_t>(first);
     // Start part-way into the symbol so that its boundaries fall at start + k symbols.
     phase_ = -(start - first) * increment_;
 }
 
 std::span<const uint8_t> SpanDemodulator::bits(std::size_t count) {
+    if (bits_.size() < count && next_ < samples_.size()) {
+        // Enough oscillator for the bits asked (and a symbol to spare); more is added if needed.
+        const double wanted = static_cast<double>(count - bits_.size() + 1) / increment_ + 2.0;
+        oscillator_.ensure(std::min(samples_.size() - first_, next_ - first_ + static_cast<std::size_t>(wanted)));
+    }
     while (bits_.size() < count && next_ < samples_.size()) {
+        const std::size_t k = next_ - first_;
+        if (k >= oscillator_.size()) oscillator_.ensure(k + 1);
         const double v = samples_[next_++];
-        const double rotated_y = c_ * y_ + s_ * x_;
-        const double rotated_x = c_ * x_ - s_ * y_;
-        y_ = rotated_y;
-        x_ = rotated_x;
-        i_sum_ += y_ * v;
-        q_sum_ += x_ * v;
+        i_sum_ += oscillator_.y(k) * v;
+        q_sum_ += oscillator_.x(k) * v;
         phase_ += increment_;
         if (phase_ < 1.0) continue;
         phase_ -= 1.0;
@@ -122,8 +155,8 @@ std::span<const uint8_t> SpanDemodulator::bits(std::size_t count) {
 }
 
 Bits demod_span(std::span<const float> samples, double sample_rate, double start, double ppm, std::size_t count) {
-    const CarrierRotation rotation = carrier_rotation(span_increment(sample_rate, ppm));
-    SpanDemodulator span(samples, sample_rate, start, ppm, rotation.sine, rotation.cosine);
+    SpanOscillator oscillator(span_increment(sample_rate, ppm));
+    SpanDemodulator span(samples, sample_rate, start, ppm, oscillator);
     auto bits = span.bits(count);
     return Bits(bits.begin(), bits.end());
 }

@@ -65,6 +65,27 @@ class BitBytes {
     std::vector<uint8_t> bytes_;
 };
 
+// The local oscillator of a span demodulation for one clock: its value at every sample since
+// the span's start. It depends only on the clock, never on where the span starts, so the many
+// spans tried at one clock share one table (grown on demand) instead of each rotating it.
+class SpanOscillator {
+  public:
+    explicit SpanOscillator(double increment) { reset(increment); }
+
+    // Starts over for another clock, keeping the storage (tables run to a megabyte).
+    void reset(double increment);
+
+    // The sine and cosine components after `k` + 1 rotations from (y, x) = (0, 1).
+    double y(std::size_t k) const { return y_[k]; }
+    double x(std::size_t k) const { return x_[k]; }
+    std::size_t size() const { return y_.size(); }
+    void ensure(std::size_t count);
+
+  private:
+    double sine_ = 0, cosine_ = 1;
+    std::vector<double> y_, x_;
+};
+
 // Demodulates a short span again from a chosen (fractional) start sample and with a chosen
 // clock error, so a damaged packet can be read with other timing. The oscillator starts afresh
 // and the previous symbol is zero, so the first decision has no reference and always reads 1;
@@ -72,31 +93,24 @@ class BitBytes {
 // last call stopped, which gives exactly the bits one longer call would have given.
 class SpanDemodulator {
   public:
-    // `rotation_sine` and `rotation_cosine` are sin and cos of the carrier's phase step for this
-    // clock (callers trying many starts at one clock compute them once; see carrier_rotation).
+    // `oscillator` belongs to the same clock error (`ppm`) and must outlive the demodulator.
     SpanDemodulator(std::span<const float> samples, double sample_rate, double start, double ppm,
-                    double rotation_sine, double rotation_cosine);
+                    SpanOscillator &oscillator);
 
     // The first `count` bits, or all the samples give when they end sooner.
     std::span<const uint8_t> bits(std::size_t count);
 
   private:
     std::span<const float> samples_;
-    std::size_t next_ = 0;
+    SpanOscillator &oscillator_;
+    std::size_t first_ = 0, next_ = 0;
     double increment_ = 0, phase_ = 0;
-    double s_ = 0, c_ = 1, y_ = 0, x_ = 1;
     double i_sum_ = 0, q_sum_ = 0, prev_i_ = 0, prev_q_ = 0;
     Bits bits_;
 };
 
 // The symbol phase increment per sample for a clock error of `ppm` parts per million.
 double span_increment(double sample_rate, double ppm);
-
-// sin and cos of one sample's carrier step (three carrier cycles per symbol) for `increment`.
-struct CarrierRotation {
-    double sine = 0, cosine = 1;
-};
-CarrierRotation carrier_rotation(double increment);
 
 // One-shot form: demodulates `count` bits from `start` with a clock error of `ppm`.
 Bits demod_span(std::span<const float> samples, double sample_rate, double start, double ppm, std::size_t count);

@@ -4,7 +4,6 @@
 #include "po32/flip_repair.h"
 
 #include <algorithm>
-#include <array>
 
 namespace voltane::po32 {
 
@@ -42,19 +41,22 @@ std::optional<Redemodulated> redemodulate(const BodyPlace &place, std::size_t po
     const double t0 = static_cast<double>(place.body_offset + position) * samples_per_bit;
     const std::size_t limit = std::min(remaining, kRepairWindow);
 
-    std::array<CarrierRotation, 2 * kClockSteps + 1> rotations;
-    for (int s = -kClockSteps; s <= kClockSteps; s++)
-        rotations[s + kClockSteps] = carrier_rotation(span_increment(place.sample_rate, s * kClockStepPpm));
-
-    for (int p = -kTimingSteps; p <= kTimingSteps; p++) {
-        const double start = t0 + p * samples_per_bit / 8.0;
-        if (start < 1.0) continue;
-        for (int s = -kClockSteps; s <= kClockSteps; s++) {
-            const CarrierRotation &rotation = rotations[s + kClockSteps];
-            // One demodulator per (start, clock): the header, and the packet when the header
-            // is good, are read from the same decisions.
-            SpanDemodulator demodulator(place.samples, place.sample_rate, start, s * kClockStepPpm, rotation.sine,
-                                        rotation.cosine);
+    // The answer is the first success in timing-major order (timing outer, clock inner). Clocks
+    // are visited in the outer loop here so that every span of one clock shares its oscillator;
+    // once a success is known, only earlier timings can still beat it.
+    struct Success {
+        int timing = 0;
+        Redemodulated found;
+    };
+    std::optional<Success> best;
+    SpanOscillator oscillator(span_increment(place.sample_rate, 0.0));
+    for (int s = -kClockSteps; s <= kClockSteps; s++) {
+        const double ppm = s * kClockStepPpm;
+        oscillator.reset(span_increment(place.sample_rate, ppm));
+        for (int p = -kTimingSteps; p <= kTimingSteps && (!best || p < best->timing); p++) {
+            const double start = t0 + p * samples_per_bit / 8.0;
+            if (start < 1.0) continue;
+            SpanDemodulator demodulator(place.samples, place.sample_rate, start, ppm, oscillator);
             for (uint8_t first = 0; first <= 1; first++) {
                 auto packet = read_span(demodulator, first, limit, state);
                 // Only spans the samples carry to at least 48 bits count. (Asked only once a
@@ -64,11 +66,13 @@ std::optional<Redemodulated> redemodulate(const BodyPlace &place, std::size_t po
                 Redemodulated found{std::move(*packet), Bits(bits.begin(), bits.end())};
                 found.bits[0] = first;
                 found.packet.start = position;
-                return found;
+                best = Success{p, std::move(found)};
+                break;
             }
         }
     }
-    return std::nullopt;
+    if (!best) return std::nullopt;
+    return std::move(best->found);
 }
 
 } // namespace voltane::po32

@@ -181,8 +181,8 @@ TEST_F(Recover, SpanDemodulationReadsTheSymbolsAgain) {
         EXPECT_EQ(span[0], 1) << "the first decision has no reference";
         EXPECT_TRUE(std::equal(span.begin() + 1, span.end(), bits.begin() + place(1).first_bit + 1)) << ppm;
         // Asking in pieces gives the same decisions as one long call.
-        const CarrierRotation rotation = carrier_rotation(span_increment(kRate, ppm));
-        SpanDemodulator pieces(transfer.samples, kRate, start, ppm, rotation.sine, rotation.cosine);
+        SpanOscillator oscillator(span_increment(kRate, ppm));
+        SpanDemodulator pieces(transfer.samples, kRate, start, ppm, oscillator);
         pieces.bits(7);
         pieces.bits(100);
         auto all = pieces.bits(300);
