@@ -1,9 +1,11 @@
 #include "po32/commands.h"
 
+#include "po32/decode_takes.h"
 #include "po32/decode_transfer.h"
 #include "po32/json_forms.h"
 #include "po32/render.h"
 #include "po32/synth/synth_hit.h"
+#include "po32/take_inputs.h"
 
 #include "commands/json_decode.h"
 #include "commands/sample_transport.h"
@@ -162,6 +164,17 @@ void register_commands(CommandTable &table) {
         auto output = decode_transfer(input->samples, input->sample_rate);
         if (!output) return TextError{output.error()};
         return JsonAnswer{std::move(*output)};
+    });
+
+    // Takes arrive as {"takes": [{"samples", "sampleRate"}, ...]} or, much faster for long
+    // recordings, as one raw float32 body with the headers "take-lengths" and "sampleRate"
+    // (po32/take_inputs.h).
+    table.add("po32_decode_takes", Runs::on_worker, [](const Request &request, AppState &) -> Response {
+        auto takes = read_take_inputs(request);
+        if (!takes) return TextError{takes.error()};
+        auto report = decode_takes(*takes);
+        if (!report) return TextError{report.error()};
+        return JsonAnswer{std::move(*report)};
     });
 
     table.add("po32_synth_hit", Runs::on_worker,

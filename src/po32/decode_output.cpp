@@ -119,7 +119,8 @@ ordered_json decode_output_json(uint32_t packet_count, bool done, const PacketCo
                            {"redemodulated", recovery->redemodulated},
                            {"skippedEvents", recovery->skipped_events},
                            {"unknownPackets", recovery->unknown_packets},
-                           {"foundTail", recovery->found_tail}};
+                           {"foundTail", recovery->found_tail},
+                           {"ambiguousRepairs", recovery->ambiguous_repairs}};
     } else {
         out["recovery"] = nullptr;
     }

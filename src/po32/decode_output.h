@@ -72,6 +72,9 @@ struct RecoveryCounters {
     uint32_t skipped_events = 0;
     uint32_t unknown_packets = 0;
     bool found_tail = false;
+    // Packets whose flip search found several different repairs and therefore took none.
+    uint32_t ambiguous_repairs = 0;
+    bool operator==(const RecoveryCounters &) const = default;
 };
 
 // The JSON form of a decode result, keys in the order the interface reads them.

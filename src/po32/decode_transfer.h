@@ -10,7 +10,10 @@
 namespace voltane::po32 {
 
 // Runs the streaming decoder over the whole recording and answers the decode result as JSON.
-// Fails with "no samples to decode" or "decode_f32 failed (status N)" when nothing was received.
+// When the streaming decoder never saw the tail, the recovery decoder reads the recording too,
+// and its result (with its counters under "recovery") is answered when it holds more patches,
+// patterns and states. Fails with "no samples to decode", or with "decode_f32 failed (status N)"
+// when neither decoder found any data.
 Result<nlohmann::ordered_json> decode_transfer(std::span<const float> samples, double sample_rate);
 
 } // namespace voltane::po32

@@ -1,0 +1,164 @@
+#include "po32/bit_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace voltane::po32 {
+
+namespace {
+
+// The 64 bits of 0x55 0x55 0x55 0x55 0x14 0x19 0x9D 0xCF, least significant bit of each byte
+// first, as a number whose bit i is decision i.
+constexpr uint64_t kSyncPattern = 0xCF9D191455555555ull;
+
+// How far one sign change of the in-phase sum moves the symbol boundary, in symbols.
+constexpr double kTimingGain = 0.01;
+
+} // namespace
+
+double span_increment(double sample_rate, double ppm) { return (1.0 + ppm * 1e-6) * kSymbolRate / sample_rate; }
+
+namespace {
+
+struct CarrierRotation {
+    double sine = 0, cosine = 1;
+};
+
+// One sample's carrier step: three carrier cycles per symbol.
+CarrierRotation carrier_rotation(double increment) {
+    const double step = 2.0 * std::numbers::pi * 3.0 * increment;
+    return {std::sin(step), std::cos(step)};
+}
+
+} // namespace
+
+Bits demodulate_bits(std::span<const float> samples, double sample_rate) {
+    Bits bits;
+    if (!(sample_rate > 0.0) || !std::isfinite(sample_rate)) return bits;
+    const double increment = kSymbolRate / sample_rate;
+    const CarrierRotation rotation = carrier_rotation(increment);
+    bits.reserve(static_cast<std::size_t>(static_cast<double>(samples.size()) * increment) + 2);
+
+    double y = 0.0, x = 1.0, i_sum = 0.0, q_sum = 0.0, prev_i = 0.0, prev_q = 0.0;
+    double phase = 1.0;
+    bool have_previous = false;
+    for (float sample : samples) {
+        const double v = sample;
+        const double rotated_y = rotation.cosine * y + rotation.sine * x;
+        const double rotated_x = rotation.cosine * x - rotation.sine * y;
+        y = rotated_y;
+        x = rotated_x;
+        i_sum += y * v;
+        q_sum += x * v;
+        phase += increment;
+        if (phase < 1.0) continue;
+        phase -= 1.0;
+        if (!have_previous) {
+            have_previous = true; // the first boundary has nothing to compare with
+        } else {
+            bits.push_back(prev_i * i_sum + prev_q * q_sum >= 0.0 ? 1 : 0);
+            // Pull the boundary towards the signal's own at every sign change of the in-phase sum.
+            if ((prev_i > 0.0) != (i_sum > 0.0)) {
+                const double a = std::fabs(i_sum), b = std::fabs(prev_i);
+                if (a + b > 0.0) phase += kTimingGain * (a - b) / (a + b);
+            }
+        }
+        prev_i = i_sum;
+        prev_q = q_sum;
+        i_sum = 0.0;
+        q_sum = 0.0;
+    }
+    return bits;
+}
+
+std::optional<std::size_t> find_sync(std::span<const uint8_t> bits) {
+    if (bits.size() < 64) return std::nullopt;
+    uint64_t window = 0;
+    for (std::size_t i = 0; i < bits.size(); i++) {
+        window = (static_cast<uint64_t>(bits[i]) << 63) | (window >> 1);
+        if (i >= 63 && window == kSyncPattern) return i + 1;
+    }
+    return std::nullopt;
+}
+
+BitBytes::BitBytes(Bits bits) : bits_(std::move(bits)), bytes_(bits_.size(), 0) { refresh(0, bits_.size()); }
+
+void BitBytes::refresh(std::size_t first, std::size_t end) {
+    // Offset p covers bits p..p+7, so a change in [first, end) touches offsets first-7 .. end-1.
+    const std::size_t from = first >= 7 ? first - 7 : 0;
+    for (std::size_t p = from; p < end && p + 8 <= bits_.size(); p++) bytes_[p] = po32::byte_at(bits_, p);
+}
+
+void BitBytes::flip(std::size_t p) {
+    bits_[p] ^= 1;
+    refresh(p, p + 1);
+}
+
+void BitBytes::replace(std::size_t p, std::span<const uint8_t> replacement) {
+    std::copy(replacement.begin(), replacement.end(), bits_.begin() + static_cast<long>(p));
+    refresh(p, p + replacement.size());
+}
+
+void SpanOscillator::reset(double increment) {
+    const CarrierRotation rotation = carrier_rotation(increment);
+    sine_ = rotation.sine;
+    cosine_ = rotation.cosine;
+    y_.clear();
+    x_.clear();
+}
+
+void SpanOscillator::ensure(std::size_t count) {
+    if (count <= y_.size()) return;
+    double y = y_.empty() ? 0.0 : y_.back(), x = x_.empty() ? 1.0 : x_.back();
+    while (y_.size() < count) {
+        const double rotated_y = cosine_ * y + sine_ * x;
+        const double rotated_x = cosine_ * x - sine_ * y;
+        y = rotated_y;
+        x = rotated_x;
+        y_.push_back(y);
+        x_.push_back(x);
+    }
+}
+
+SpanDemodulator::SpanDemodulator(std::span<const float> samples, double sample_rate, double start, double ppm,
+                                 SpanOscillator &oscillator)
+    : samples_(samples), oscillator_(oscillator), increment_(span_increment(sample_rate, ppm)) {
+    const double first = std::floor(start);
+    first_ = next_ = first <= 0.0 ? 0 : static_cast<std::size_t>(first);
+    // Start part-way into the symbol so that its boundaries fall at start + k symbols.
+    phase_ = -(start - first) * increment_;
+}
+
+std::span<const uint8_t> SpanDemodulator::bits(std::size_t count) {
+    if (bits_.size() < count && next_ < samples_.size()) {
+        // Enough oscillator for the bits asked (and a symbol to spare); more is added if needed.
+        const double wanted = static_cast<double>(count - bits_.size() + 1) / increment_ + 2.0;
+        oscillator_.ensure(std::min(samples_.size() - first_, next_ - first_ + static_cast<std::size_t>(wanted)));
+    }
+    while (bits_.size() < count && next_ < samples_.size()) {
+        const std::size_t k = next_ - first_;
+        if (k >= oscillator_.size()) oscillator_.ensure(k + 1);
+        const double v = samples_[next_++];
+        i_sum_ += oscillator_.y(k) * v;
+        q_sum_ += oscillator_.x(k) * v;
+        phase_ += increment_;
+        if (phase_ < 1.0) continue;
+        phase_ -= 1.0;
+        bits_.push_back(prev_i_ * i_sum_ + prev_q_ * q_sum_ >= 0.0 ? 1 : 0);
+        prev_i_ = i_sum_;
+        prev_q_ = q_sum_;
+        i_sum_ = 0.0;
+        q_sum_ = 0.0;
+    }
+    return {bits_.data(), std::min(count, bits_.size())};
+}
+
+Bits demod_span(std::span<const float> samples, double sample_rate, double start, double ppm, std::size_t count) {
+    SpanOscillator oscillator(span_increment(sample_rate, ppm));
+    SpanDemodulator span(samples, sample_rate, start, ppm, oscillator);
+    auto bits = span.bits(count);
+    return Bits(bits.begin(), bits.end());
+}
+
+} // namespace voltane::po32
