@@ -1,5 +1,7 @@
 #include "app/app_commands.h"
 
+#include "po33/commands.h"
+
 #include <cstdlib>
 
 namespace voltane::app {
@@ -18,9 +20,8 @@ std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"
 std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state") / "logs"; }
 
 void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
-    (void)table;
-    (void)state;
     (void)config;
+    po33::register_commands(table, state);
 }
 
 } // namespace voltane::app
