@@ -1,5 +1,6 @@
 # Every `*_test.cpp` in a tests folder becomes its own GoogleTest program, registered with CTest
-# under the given label, so each area's tests build and fail on their own.
+# under the given label, so each area's tests build and fail on their own. A program named
+# `*_slow_test.cpp` also carries the label "slow", which the sanitizer run leaves out.
 include_guard(GLOBAL)
 
 function(voltane_add_tests label)
@@ -27,6 +28,12 @@ function(voltane_add_tests label)
     target_compile_definitions(${target} PRIVATE
       VOLTANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VOLTANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    if(name MATCHES "_slow_test$")
+      # Registered as one test: discovery cannot hand a list of labels to every case.
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES LABELS "${label};slow")
+    else()
+      gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    endif()
   endforeach()
 endfunction()
