@@ -1,6 +1,7 @@
 #include "po33/commands.h"
 
 #include "po33/command_support.h"
+#include "po33/decode.h"
 #include "po33/inspection.h"
 #include "po33/library.h"
 #include "po33/request_input.h"
@@ -123,6 +124,7 @@ void register_commands(commands::CommandTable &table, commands::AppState &state)
     table.add("po33_upload_begin", Runs::on_worker, po33_handler(upload_begin_command));
     table.add("po33_upload_chunk", Runs::on_worker, po33_handler(upload_chunk_command));
     table.add("po33_upload_discard", Runs::on_worker, po33_handler(upload_discard_command));
+    register_decode_commands(table, state);
 }
 
 } // namespace voltane::po33

@@ -6,6 +6,7 @@
 #include "po33/error.h"
 
 #include "po/po33_backup.h"
+#include "po/po33_rx.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,11 @@ struct BackupFree {
     void operator()(po33_backup *backup) const { po33_backup_free(backup); }
 };
 using BackupPtr = std::unique_ptr<po33_backup, BackupFree>;
+
+struct TakeFree {
+    void operator()(po33_take *take) const { po33_take_free(take); }
+};
+using TakePtr = std::unique_ptr<po33_take, TakeFree>;
 
 // Refuses ("internal" / "libpo ABI mismatch") when the linked library is not the interface
 // version these commands were written for. The library is asked once per process.

@@ -1,5 +1,7 @@
 #include "po33/takes.h"
 
+#include "po/po_core.h"
+
 #include <cmath>
 
 namespace voltane::po33 {
@@ -15,6 +17,10 @@ class Table {
   private:
     std::uint64_t packets_;
     std::vector<std::optional<std::uint64_t>> cells_;
+};
+
+struct CopiesFree {
+    void operator()(po33_merge_copy *copies) const { po33_merge_copies_free(copies, nullptr); }
 };
 
 } // namespace
@@ -79,6 +85,43 @@ std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> 
     if (from >= frame_counts[current]) return std::nullopt;
     segments.push_back({current, from, frame_counts[current]});
     return segments;
+}
+
+Result<Merged, Po33Error> merge(const std::vector<std::shared_ptr<const Take>> &takes) {
+    for (const auto &take : takes) {
+        if (take->sample_rate != takes.front()->sample_rate)
+            return fail(make_error("take-format", "the takes were recorded at different sample rates"));
+    }
+    std::vector<const po33_take *> streams;
+    std::vector<std::uint64_t> frame_counts;
+    for (const auto &take : takes) {
+        streams.push_back(take->take.get());
+        frame_counts.push_back(take->frames);
+    }
+
+    Merged merged;
+    po33_backup *backup = nullptr;
+    po33_merge_copy *copies = nullptr;
+    std::size_t copy_count = 0;
+    const std::int32_t status = po33_backup_merge_takes(streams.data(), streams.size(), nullptr, &backup,
+                                                        &merged.report, &copies, &copy_count);
+    merged.backup.reset(backup);
+    const std::unique_ptr<po33_merge_copy, CopiesFree> owned_copies(copies);
+    if (status != PO_OK) {
+        Po33Error error = from_status(status);
+        error.detail += " (packet " + std::to_string(merged.report.failing_packet) + ", take " +
+                        std::to_string(merged.report.failing_take) + ")";
+        return fail(std::move(error));
+    }
+    merged.copies.reserve(copy_count);
+    for (std::size_t i = 0; i < copy_count; i++)
+        merged.copies.push_back({copies[i].packet_index, copies[i].take_index, copies[i].start_frame});
+
+    auto plan = join_plan(merged.copies, merged.report.packets, frame_counts);
+    if (!plan)
+        return fail(make_error("takes-incomplete", "the takes merge, but no recording joined from them carries every packet"));
+    merged.joined = std::move(*plan);
+    return merged;
 }
 
 } // namespace voltane::po33

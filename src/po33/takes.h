@@ -6,6 +6,9 @@
 
 #include "commands/result.h"
 #include "po33/error.h"
+#include "po33/library.h"
+
+#include "po/po33_merge.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,10 +24,18 @@ namespace voltane::po33 {
 // At most this many takes are kept before a new one is inserted; the new one makes one more.
 inline constexpr std::size_t kKeptTakesBeforeInsert = 3;
 
-template <class Take> class Store {
+// A kept take: the library's candidate stream with its symbol timing, and the recording it came
+// from (its length in frames and its rate), which the join plan and the merge check need.
+struct Take {
+    TakePtr take;
+    std::uint64_t frames = 0;
+    std::uint32_t sample_rate = 0;
+};
+
+template <class Item> class Store {
   public:
     struct Admitted {
-        std::vector<std::shared_ptr<const Take>> named; // in the order named
+        std::vector<std::shared_ptr<const Item>> named; // in the order named
         std::uint32_t new_id = 0;
     };
 
@@ -32,7 +43,7 @@ template <class Take> class Store {
     // Errors (nothing is kept then): an id named twice ("internal"), an id no longer kept
     // ("take-missing"). Room is made by dropping, while more than three takes are kept, the
     // lowest id not named here, or the lowest id when every kept take is named.
-    Result<Admitted, Po33Error> admit(const std::vector<std::uint32_t> &named, std::shared_ptr<const Take> take) {
+    Result<Admitted, Po33Error> admit(const std::vector<std::uint32_t> &named, std::shared_ptr<const Item> take) {
         std::lock_guard lock(mutex_);
         Admitted admitted;
         for (std::size_t i = 0; i < named.size(); i++) {
@@ -67,7 +78,7 @@ template <class Take> class Store {
     }
 
   private:
-    using Map = std::map<std::uint32_t, std::shared_ptr<const Take>>;
+    using Map = std::map<std::uint32_t, std::shared_ptr<const Item>>;
 
     typename Map::iterator eviction_victim(const std::vector<std::uint32_t> &named) {
         for (auto it = takes_.begin(); it != takes_.end(); ++it) {
@@ -80,6 +91,9 @@ template <class Take> class Store {
     Map takes_;
     std::uint32_t last_id_ = 0;
 };
+
+// The take store of the application, one per process.
+using TakeStore = Store<Take>;
 
 // Where one take carried one packet intact: the packet's index in the merged body, the take's
 // index in merge order, and the sample position in that take's recording where the packet starts.
@@ -105,5 +119,19 @@ struct JoinSegment {
 // such recording exists (a packet no take carries, or switch points that would overlap).
 std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> &copies, std::uint64_t packet_count,
                                                   const std::vector<std::uint64_t> &frame_counts);
+
+struct Merged {
+    BackupPtr backup;
+    po33_merge_report report{};
+    std::vector<PacketCopy> copies;
+    std::vector<JoinSegment> joined;
+};
+
+// Merges the takes in the given order (the earlier takes first, the new take last) and plans how
+// to join their recordings. The takes must share one sample rate ("take-format"). A merge failure
+// is the error of its status, its detail naming the failing packet and take; a merge that no
+// joined recording carries completely is "takes-incomplete". Runs without any lock: the takes
+// are shared and immutable.
+Result<Merged, Po33Error> merge(const std::vector<std::shared_ptr<const Take>> &takes);
 
 } // namespace voltane::po33

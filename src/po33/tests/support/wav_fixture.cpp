@@ -85,6 +85,12 @@ std::vector<std::uint8_t> encode_samples(const WavSpec &spec, const std::vector<
     return out;
 }
 
+std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavSpec spec) {
+    spec.sample_rate = static_cast<std::uint32_t>(recording.sample_rate);
+    spec.channels = 2;
+    return make_wav(spec, encode_samples(spec, std::vector<double>(recording.samples.begin(), recording.samples.end())));
+}
+
 std::vector<double> stereo_tones(std::size_t frames, double left_gain, double right_gain, bool same) {
     std::vector<double> out(2 * frames);
     for (std::size_t i = 0; i < frames; i++) {

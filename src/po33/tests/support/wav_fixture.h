@@ -2,6 +2,8 @@
 // test) so each test can bend exactly one field of the header.
 #pragma once
 
+#include "support/po33_transmitter.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,10 @@ std::vector<std::uint8_t> make_silent_wav(const WavSpec &spec, std::uint64_t fra
 // Interleaved samples written in the format of `spec` (integer formats scale by 2^(bits-1) and
 // round; float formats store the value).
 std::vector<std::uint8_t> encode_samples(const WavSpec &spec, const std::vector<double> &interleaved);
+
+// A recording of the test transmitter as a WAV file in the format of `spec` (its rate and
+// channels are taken from the recording).
+std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavSpec spec = {});
 
 // A stereo test signal: different tones in each channel unless told otherwise.
 std::vector<double> stereo_tones(std::size_t frames, double left_gain = 0.5, double right_gain = 0.5,
