@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 using namespace voltane::po33;
 using po33cmdtest::encode_samples;
@@ -220,4 +224,45 @@ TEST(MonoExport, WritesA16BitHeaderAndLittleEndianSamples) {
         2, 0, 16, 0, 'd', 'a', 't', 'a', 6, 0, 0, 0,
         1, 0, 0xFE, 0xFF, 0x34, 0x12};
     EXPECT_EQ(wav, expected);
+}
+
+// Files written by sox, an independent WAV writer: 24-bit comes out in the extensible format
+// with a "fact" chunk before the data. sox's own conversion to raw floats is the reference.
+TEST(WavIntake, ReadsWhatSoxWritesAsSoxReadsIt) {
+    if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char *name;
+        const char *format; // sox output options
+        std::uint32_t rate;
+    };
+    const std::vector<Case> cases = {
+        {"pcm16", "-b 16", 48000},
+        {"pcm24", "-b 24", 44100},
+        {"pcm32", "-b 32", 96000},
+        {"float", "-e floating-point -b 32", 48000},
+    };
+    for (const auto &c : cases) {
+        const std::string wav = dir + "/voltane-sox-" + c.name + ".wav";
+        const std::string raw = dir + "/voltane-sox-" + c.name + ".f32";
+        const std::string make = "sox -D -n -r " + std::to_string(c.rate) + " -c 2 " + c.format + " " + wav +
+                                 " synth 0.01 sine 7812 sine 7000 gain -3 2> /dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << c.name;
+        ASSERT_EQ(std::system(("sox -D " + wav + " -t f32 -e floating-point " + raw + " 2> /dev/null").c_str()), 0);
+        std::ifstream wav_in(wav, std::ios::binary), raw_in(raw, std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(wav_in), {}};
+        const std::vector<char> reference_bytes{std::istreambuf_iterator<char>(raw_in), {}};
+        std::vector<float> reference(reference_bytes.size() / 4);
+        std::memcpy(reference.data(), reference_bytes.data(), reference.size() * 4);
+
+        auto pcm = wav_to_pcm(file);
+        ASSERT_TRUE(pcm.ok()) << c.name << ": " << pcm.error().detail;
+        EXPECT_EQ(pcm->sample_rate, c.rate) << c.name;
+        EXPECT_EQ(pcm->frames, c.rate / 100) << c.name;
+        ASSERT_EQ(pcm->interleaved.size(), reference.size()) << c.name;
+        for (std::size_t i = 0; i < reference.size(); i++)
+            ASSERT_NEAR(pcm->interleaved[i], reference[i], 1e-7) << c.name << " sample " << i;
+        std::remove(wav.c_str());
+        std::remove(raw.c_str());
+    }
 }
