@@ -1,5 +1,6 @@
 #include "app/app_commands.h"
 
+#include "po32/commands.h"
 #include "po33/commands.h"
 
 #include <cstdlib>
@@ -21,6 +22,7 @@ std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state
 
 void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
     (void)config;
+    po32::register_commands(table);
     po33::register_commands(table, state);
 }
 

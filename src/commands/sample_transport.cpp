@@ -8,6 +8,12 @@
 
 namespace voltane::commands {
 
+namespace {
+Result<std::vector<float>> decode_f32_array(const json &value, std::string_view path) {
+    return decode_array<float>(value, path, decode_f32);
+}
+} // namespace
+
 Result<std::vector<float>> floats_from_le_bytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() % 4 != 0)
         return fail("sample body length " + std::to_string(bytes.size()) +
@@ -43,9 +49,9 @@ Result<SampleInput> read_sample_input(const Request &request) {
         input.sample_rate = *rate;
         return input;
     }
-    auto samples = decode_field<std::vector<float>>(request.args, "samples");
+    auto samples = decode_field<std::vector<float>>(request.args, "", "samples", decode_f32_array);
     if (!samples) return fail(samples.error());
-    auto rate = decode_field<double>(request.args, "sampleRate");
+    auto rate = decode_field<double>(request.args, "", "sampleRate", decode_f64);
     if (!rate) return fail(rate.error());
     input.samples = std::move(*samples);
     input.sample_rate = *rate;

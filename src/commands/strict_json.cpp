@@ -32,8 +32,11 @@ Result<nlohmann::json> parse_json_strict(std::string_view text) {
         return json::parse(text.begin(), text.end(), watch);
     } catch (const DuplicateKey &duplicate) {
         return fail("duplicate field `" + duplicate.key + "`");
-    } catch (const json::parse_error &error) {
-        return fail(std::string(error.what()));
+    } catch (const json::exception &error) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        std::string message = error.what();
+        std::size_t bracket = message.find("] ");
+        return fail(bracket == std::string::npos ? message : message.substr(bracket + 2));
     }
 }
 

@@ -35,8 +35,9 @@ template <class Body> commands::Handler po33_handler(Body body) {
 
 // A named JSON argument; a missing or ill-typed one is "internal" with the decoder's message
 // ("missing field `id`", "invalid value: …").
-template <class T> Result<T, Po33Error> argument(const commands::Request &request, std::string_view field) {
-    auto value = commands::decode_field<T>(request.args, field);
+template <class T>
+Result<T, Po33Error> argument(const commands::Request &request, std::string_view key, commands::Decoder<T> decode) {
+    auto value = commands::decode_field<T>(request.args, "", key, decode);
     if (!value) return fail(make_error("internal", value.error()));
     return std::move(value).value();
 }

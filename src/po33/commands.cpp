@@ -88,7 +88,7 @@ CommandResult export_sound_command(const Request &request, AppState &state) {
 }
 
 CommandResult upload_begin_command(const Request &request, AppState &state) {
-    auto total = argument<std::uint64_t>(request, "total");
+    auto total = argument(request, "total", commands::decode_u64);
     if (!total) return fail(total.error());
     auto id = state.emplace<Uploads>().begin(*total);
     if (!id) return fail(id.error());
@@ -96,18 +96,18 @@ CommandResult upload_begin_command(const Request &request, AppState &state) {
 }
 
 CommandResult upload_chunk_command(const Request &request, AppState &state) {
-    auto id = argument<std::uint32_t>(request, "id");
+    auto id = argument(request, "id", commands::decode_u32);
     if (!id) return fail(id.error());
-    auto offset = argument<std::uint64_t>(request, "offset");
+    auto offset = argument(request, "offset", commands::decode_u64);
     if (!offset) return fail(offset.error());
-    auto data = argument<std::string>(request, "data");
+    auto data = argument(request, "data", commands::decode_string);
     if (!data) return fail(data.error());
     if (auto appended = state.emplace<Uploads>().chunk(*id, *offset, *data); !appended) return fail(appended.error());
     return answered(commands::JsonAnswer{nullptr});
 }
 
 CommandResult upload_discard_command(const Request &request, AppState &state) {
-    auto id = argument<std::uint32_t>(request, "id");
+    auto id = argument(request, "id", commands::decode_u32);
     if (!id) return fail(id.error());
     state.emplace<Uploads>().discard(*id);
     return answered(commands::JsonAnswer{nullptr});

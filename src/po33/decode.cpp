@@ -116,8 +116,12 @@ CommandResult decode_take_command(const Request &request, AppState &state) {
     return keep_and_merge(std::move(take), *named, report, recording, state);
 }
 
+Result<std::vector<std::uint32_t>> decode_ids(const nlohmann::json &value, std::string_view path) {
+    return commands::decode_array(value, path, commands::decode_u32);
+}
+
 CommandResult discard_takes_command(const Request &request, AppState &state) {
-    auto ids = argument<std::vector<std::uint32_t>>(request, "ids");
+    auto ids = argument(request, "ids", decode_ids);
     if (!ids) return fail(ids.error());
     state.emplace<TakeStore>().remove(*ids);
     return answered(commands::JsonAnswer{nullptr});

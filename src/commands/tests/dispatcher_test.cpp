@@ -16,9 +16,9 @@ struct PatternArgs {
 };
 
 Result<PatternArgs> decode_pattern_args(const Request &request) {
-    auto number = decode_field<std::uint8_t>(request.args, "patternNumber");
+    auto number = decode_field<std::uint8_t>(request.args, "", "patternNumber", decode_u8);
     if (!number) return fail(number.error());
-    auto tempo = decode_field<std::uint8_t>(request.args, "tempo");
+    auto tempo = decode_field<std::uint8_t>(request.args, "", "tempo", decode_u8);
     if (!tempo) return fail(tempo.error());
     return PatternArgs{*number, *tempo};
 }
@@ -87,7 +87,7 @@ TEST_F(DispatcherTest, RefusesBadArgumentsBeforeTheBodyRuns) {
         EXPECT_EQ(text_error(response), c.message) << c.args;
     }
     auto truncated = dispatcher.call(json_request("pattern", R"({"patternNumber": )"));
-    EXPECT_NE(text_error(truncated).find("parse error"), std::string::npos);
+    EXPECT_EQ(text_error(truncated).rfind("parse error", 0), 0u) << text_error(truncated);
     EXPECT_EQ(body_runs.load(), 0);
     auto edge = dispatcher.call(json_request("pattern", R"({"patternNumber": 255, "tempo": 0})"));
     EXPECT_TRUE(std::holds_alternative<JsonAnswer>(edge));

@@ -224,5 +224,5 @@ TEST(Po33DecodeTake, RefusesBadTakeNames) {
     EXPECT_EQ(error_of(harness.raw("po33_decode_take", wav, {{"po33-takes", "1, 1"}})),
               (ojson{{"code", "internal"}, {"detail", "take 1 named twice"}}));
     EXPECT_EQ(error_of(harness.json("po33_discard_takes", {{"ids", {-1}}})),
-              (ojson{{"code", "internal"}, {"detail", "invalid value: integer `-1`, expected u32 for `ids`"}}));
+              (ojson{{"code", "internal"}, {"detail", "invalid value: integer `-1`, expected u32 for `ids[0]`"}}));
 }
