@@ -365,8 +365,9 @@ TEST(Po33Rx, ProgressRisesWithinEveryStageAndCanCancel) {
             stages_seen[c.stage] = 1;
             EXPECT_GE(c.fraction, 0.0);
             EXPECT_LE(c.fraction, 1.0);
-            if (i > 0 && log.calls[i - 1].stage == c.stage && log.calls[i - 1].index == c.index)
+            if (i > 0 && log.calls[i - 1].stage == c.stage && log.calls[i - 1].index == c.index) {
                 EXPECT_GE(c.fraction, log.calls[i - 1].fraction);
+            }
         }
         EXPECT_EQ(stages_seen[0] + stages_seen[1] + stages_seen[2] + stages_seen[3], 4);
         EXPECT_EQ(log.calls.back().stage, PO33_STAGE_BODY_PARSE);

@@ -58,8 +58,10 @@ extern "C" {
 /* What a progress callback is told. fraction never decreases within a stage. */
 typedef struct po33_rx_progress_info {
     int32_t stage;
-    uint64_t index; /* which pass of the stage: 1-based, out of total */
-    uint64_t total;
+    uint64_t index; /* which pass of the stage, from 1: the channel for stage 1 (2 per timing
+                       attempt: left, right), the attempt for stage 2, the start-packet
+                       candidate for stage 3 */
+    uint64_t total; /* passes expected; 0 for stage 3, where it is not known */
     double fraction; /* 0..1 */
     uint64_t packets; /* packets parsed so far (stage 3) */
 } po33_rx_progress_info;
