@@ -14,7 +14,7 @@ using namespace voltane::commands;
 using po33cmdtest::CommandHarness;
 using po33cmdtest::error_of;
 using po33cmdtest::wav_of_recording;
-using po33cmdtest::WavSpec;
+using po33cmdtest::WavFormat;
 using po33test::TransmitOptions;
 using ojson = nlohmann::ordered_json;
 
@@ -42,9 +42,9 @@ TransmitOptions damaged_at(std::size_t byte) {
     return options;
 }
 
-std::vector<std::uint8_t> recording(const TransmitOptions &options = {}, WavSpec spec = {},
+std::vector<std::uint8_t> recording(const TransmitOptions &options = {}, WavFormat format = {},
                                     const std::vector<std::uint8_t> &coded = coded_body()) {
-    return wav_of_recording(po33test::transmit(coded, options), spec);
+    return wav_of_recording(po33test::transmit(coded, options), format);
 }
 
 const FramedAnswer *framed(const Response &response) { return std::get_if<FramedAnswer>(&response); }
@@ -56,9 +56,9 @@ TEST(Po33DecodeWav, AnswersTheReportAndInspectionThenExactlyTheRawBody) {
     TransmitOptions options;
     options.sample_rate = 44100;
     options.swap_channels = true;
-    WavSpec spec;
-    spec.bits = 24;
-    const auto wav = recording(options, spec);
+    WavFormat format;
+    format.bits = 24;
+    const auto wav = recording(options, format);
     Response response = harness.raw("po33_decode_wav", wav);
     const FramedAnswer *answer = framed(response);
     ASSERT_NE(answer, nullptr) << error_of(response).dump();
@@ -101,7 +101,7 @@ TEST(Po33DecodeWav, RefusesRecordingsWithoutTwoSignalsBeforeDecoding) {
     for (std::size_t i = 0; i < silent_right.frames; i++) silent_right.samples[2 * i + 1] = 0;
     auto silent = pcm;
     std::fill(silent.samples.begin(), silent.samples.end(), 0.0f);
-    WavSpec mono;
+    WavFormat mono;
     mono.channels = 1;
     struct Case {
         const char *name;
@@ -127,9 +127,9 @@ TEST(Po33DecodeWav, RefusesRecordingsWithoutTwoSignalsBeforeDecoding) {
 
 TEST(Po33DecodeWav, ReadsADataChunkOfSizeZeroToTheEnd) {
     CommandHarness harness;
-    WavSpec spec;
-    spec.declared_data_size = 0;
-    Response response = harness.raw("po33_decode_wav", recording({}, spec));
+    WavFormat format;
+    format.declared_data_size = 0;
+    Response response = harness.raw("po33_decode_wav", recording({}, format));
     ASSERT_NE(framed(response), nullptr) << error_of(response).dump();
     EXPECT_EQ(framed(response)->body, raw_of(coded_body()));
 }

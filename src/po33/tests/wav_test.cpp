@@ -15,12 +15,12 @@ using po33cmdtest::encode_samples;
 using po33cmdtest::make_silent_wav;
 using po33cmdtest::make_wav;
 using po33cmdtest::stereo_tones;
-using po33cmdtest::WavSpec;
+using po33cmdtest::WavFormat;
 
 namespace {
 
-std::vector<std::uint8_t> tone_wav(const WavSpec &spec, std::size_t frames = 4800) {
-    return make_wav(spec, encode_samples(spec, stereo_tones(frames)));
+std::vector<std::uint8_t> tone_wav(const WavFormat &format, std::size_t frames = 4800) {
+    return make_wav(format, encode_samples(format, stereo_tones(frames)));
 }
 
 struct RefusedCase {
@@ -30,10 +30,10 @@ struct RefusedCase {
     const char *detail;
 };
 
-WavSpec with(void (*change)(WavSpec &)) {
-    WavSpec spec;
-    change(spec);
-    return spec;
+WavFormat with(void (*change)(WavFormat &)) {
+    WavFormat format;
+    change(format);
+    return format;
 }
 
 } // namespace
@@ -50,38 +50,38 @@ TEST(WavIntake, RefusesWhatCannotBeABackupRecording) {
         {"not RIFF", rifx, "not-wav", "not a RIFF/WAVE file"},
         {"no format chunk", no_format, "wav-format", "no format chunk"},
         {"no data chunk", no_data, "wav-format", "no audio data"},
-        {"short format", tone_wav(with([](WavSpec &s) { s.format_chunk_size = 14; })), "wav-format",
+        {"short format", tone_wav(with([](WavFormat &s) { s.format_chunk_size = 14; })), "wav-format",
          "the format chunk is too short"},
         {"short extensible format",
-         tone_wav(with([](WavSpec &s) { s.extensible = true, s.format_chunk_size = 24; })), "wav-format",
+         tone_wav(with([](WavFormat &s) { s.extensible = true, s.format_chunk_size = 24; })), "wav-format",
          "the extensible format chunk is too short"},
-        {"zero channels", make_wav(with([](WavSpec &s) { s.channels = 0; }), {}), "wav-format",
+        {"zero channels", make_wav(with([](WavFormat &s) { s.channels = 0; }), {}), "wav-format",
          "zero channels or sample rate"},
-        {"zero rate", tone_wav(with([](WavSpec &s) { s.sample_rate = 0; })), "wav-format",
+        {"zero rate", tone_wav(with([](WavFormat &s) { s.sample_rate = 0; })), "wav-format",
          "zero channels or sample rate"},
-        {"12-bit PCM", make_wav(with([](WavSpec &s) { s.bits = 12; }), std::vector<std::uint8_t>(64)), "wav-format",
+        {"12-bit PCM", make_wav(with([](WavFormat &s) { s.bits = 12; }), std::vector<std::uint8_t>(64)), "wav-format",
          "format 1 at 12 bits is not supported"},
-        {"16-bit float", make_wav(with([](WavSpec &s) { s.tag = 3; }), std::vector<std::uint8_t>(64)), "wav-format",
+        {"16-bit float", make_wav(with([](WavFormat &s) { s.tag = 3; }), std::vector<std::uint8_t>(64)), "wav-format",
          "format 3 at 16 bits is not supported"},
-        {"ADPCM", make_wav(with([](WavSpec &s) { s.tag = 2, s.bits = 4; }), std::vector<std::uint8_t>(64)),
+        {"ADPCM", make_wav(with([](WavFormat &s) { s.tag = 2, s.bits = 4; }), std::vector<std::uint8_t>(64)),
          "wav-format", "format 2 at 4 bits is not supported"},
         {"extensible ADPCM",
-         make_wav(with([](WavSpec &s) { s.extensible = true, s.tag = 2; }), std::vector<std::uint8_t>(64)),
+         make_wav(with([](WavFormat &s) { s.extensible = true, s.tag = 2; }), std::vector<std::uint8_t>(64)),
          "wav-format", "format 2 at 16 bits is not supported"},
-        {"mono", tone_wav(with([](WavSpec &s) { s.channels = 1; })), "mono", "the recording has one channel"},
-        {"mono 8-bit", tone_wav(with([](WavSpec &s) { s.channels = 1, s.bits = 8; })), "mono",
+        {"mono", tone_wav(with([](WavFormat &s) { s.channels = 1; })), "mono", "the recording has one channel"},
+        {"mono 8-bit", tone_wav(with([](WavFormat &s) { s.channels = 1, s.bits = 8; })), "mono",
          "the recording has one channel"},
-        {"three channels", tone_wav(with([](WavSpec &s) { s.channels = 3; })), "wav-format",
+        {"three channels", tone_wav(with([](WavFormat &s) { s.channels = 3; })), "wav-format",
          "the recording has 3 channels, a backup has 2"},
-        {"8-bit stereo", tone_wav(with([](WavSpec &s) { s.bits = 8; })), "wav-format",
+        {"8-bit stereo", tone_wav(with([](WavFormat &s) { s.bits = 8; })), "wav-format",
          "a backup needs 16, 24 or 32-bit PCM or 32-bit float"},
-        {"64-bit float stereo", tone_wav(with([](WavSpec &s) { s.tag = 3, s.bits = 64; })), "wav-format",
+        {"64-bit float stereo", tone_wav(with([](WavFormat &s) { s.tag = 3, s.bits = 64; })), "wav-format",
          "a backup needs 16, 24 or 32-bit PCM or 32-bit float"},
-        {"32 kHz", tone_wav(with([](WavSpec &s) { s.sample_rate = 32000; })), "sample-rate",
+        {"32 kHz", tone_wav(with([](WavFormat &s) { s.sample_rate = 32000; })), "sample-rate",
          "32000 Hz is not supported (up to 96 kHz)"},
-        {"36 kHz", tone_wav(with([](WavSpec &s) { s.sample_rate = 36000; })), "sample-rate",
+        {"36 kHz", tone_wav(with([](WavFormat &s) { s.sample_rate = 36000; })), "sample-rate",
          "36000 Hz is not supported (up to 96 kHz)"},
-        {"96.001 kHz", tone_wav(with([](WavSpec &s) { s.sample_rate = 96001; })), "sample-rate",
+        {"96.001 kHz", tone_wav(with([](WavFormat &s) { s.sample_rate = 96001; })), "sample-rate",
          "96001 Hz is not supported (up to 96 kHz)"},
     };
     for (const auto &c : cases) {
@@ -95,7 +95,7 @@ TEST(WavIntake, RefusesWhatCannotBeABackupRecording) {
 
 TEST(WavIntake, BoundsLengthAndMemoryBeforeConverting) {
     // One frame over 360 s at the lowest rate accepted.
-    WavSpec slow = with([](WavSpec &s) { s.sample_rate = 36001; });
+    WavFormat slow = with([](WavFormat &s) { s.sample_rate = 36001; });
     auto too_long = wav_to_pcm(make_silent_wav(slow, 360ull * 36001 + 1));
     ASSERT_FALSE(too_long.ok());
     EXPECT_EQ(too_long.error().code, "too-long");
@@ -105,7 +105,7 @@ TEST(WavIntake, BoundsLengthAndMemoryBeforeConverting) {
     // 24-bit at 96 kHz: 320 s would need about 525 MB to decode (file 184320044 bytes,
     // 2 x 3 x frames = 184320000, 8 x frames = 245760000, 320 x 7812.5 x 24 = 60000000, plus
     // 50331648 fixed).
-    WavSpec fine = with([](WavSpec &s) { s.sample_rate = 96000, s.bits = 24; });
+    WavFormat fine = with([](WavFormat &s) { s.sample_rate = 96000, s.bits = 24; });
     auto too_large = wav_to_pcm(make_silent_wav(fine, 320ull * 96000));
     ASSERT_FALSE(too_large.ok());
     EXPECT_EQ(too_large.error().code, "too-large");
@@ -122,22 +122,22 @@ TEST(WavIntake, ConvertsEveryAcceptedFormat) {
     const std::vector<double> samples = {0.5, -0.25, -1.0, 0.75, 0.125, -0.5};
     struct Case {
         const char *name;
-        WavSpec spec;
+        WavFormat format;
         double tolerance;
     };
     const std::vector<Case> cases = {
         {"16-bit 48 kHz", {}, 1.0 / 32768},
-        {"24-bit 44.1 kHz", with([](WavSpec &s) { s.bits = 24, s.sample_rate = 44100; }), 1.0 / 8388608},
-        {"32-bit 96 kHz", with([](WavSpec &s) { s.bits = 32, s.sample_rate = 96000; }), 1.0 / 2147483648.0},
-        {"float 36.001 kHz", with([](WavSpec &s) { s.tag = 3, s.bits = 32, s.sample_rate = 36001; }), 0},
-        {"extensible float", with([](WavSpec &s) { s.tag = 3, s.bits = 32, s.extensible = true; }), 0},
-        {"extensible 24-bit", with([](WavSpec &s) { s.bits = 24, s.extensible = true; }), 1.0 / 8388608},
-        {"odd chunk before the format", with([](WavSpec &s) { s.chunk_before_format = true; }), 1.0 / 32768},
+        {"24-bit 44.1 kHz", with([](WavFormat &s) { s.bits = 24, s.sample_rate = 44100; }), 1.0 / 8388608},
+        {"32-bit 96 kHz", with([](WavFormat &s) { s.bits = 32, s.sample_rate = 96000; }), 1.0 / 2147483648.0},
+        {"float 36.001 kHz", with([](WavFormat &s) { s.tag = 3, s.bits = 32, s.sample_rate = 36001; }), 0},
+        {"extensible float", with([](WavFormat &s) { s.tag = 3, s.bits = 32, s.extensible = true; }), 0},
+        {"extensible 24-bit", with([](WavFormat &s) { s.bits = 24, s.extensible = true; }), 1.0 / 8388608},
+        {"odd chunk before the format", with([](WavFormat &s) { s.chunk_before_format = true; }), 1.0 / 32768},
     };
     for (const auto &c : cases) {
-        auto pcm = wav_to_pcm(make_wav(c.spec, encode_samples(c.spec, samples)));
+        auto pcm = wav_to_pcm(make_wav(c.format, encode_samples(c.format, samples)));
         ASSERT_TRUE(pcm.ok()) << c.name << ": " << pcm.error().detail;
-        EXPECT_EQ(pcm->sample_rate, c.spec.sample_rate) << c.name;
+        EXPECT_EQ(pcm->sample_rate, c.format.sample_rate) << c.name;
         ASSERT_EQ(pcm->frames, 3u) << c.name;
         ASSERT_EQ(pcm->interleaved.size(), 6u) << c.name;
         for (std::size_t i = 0; i < samples.size(); i++)
@@ -147,8 +147,8 @@ TEST(WavIntake, ConvertsEveryAcceptedFormat) {
 }
 
 TEST(WavIntake, DataSizeDecidesTheFramesRead) {
-    WavSpec spec;
-    const auto data = encode_samples(spec, stereo_tones(10));
+    WavFormat format;
+    const auto data = encode_samples(format, stereo_tones(10));
     struct Case {
         const char *name;
         std::optional<std::uint32_t> declared;
@@ -164,8 +164,8 @@ TEST(WavIntake, DataSizeDecidesTheFramesRead) {
         {"a partial frame is dropped", 38u, 0, 9},
     };
     for (const auto &c : cases) {
-        spec.declared_data_size = c.declared;
-        auto file = make_wav(spec, data);
+        format.declared_data_size = c.declared;
+        auto file = make_wav(format, data);
         file.insert(file.end(), c.extra_bytes, 0);
         auto pcm = wav_to_pcm(file);
         ASSERT_TRUE(pcm.ok()) << c.name << ": " << pcm.error().detail;

@@ -14,81 +14,81 @@ void put_id(std::vector<std::uint8_t> &out, const char *id) {
 }
 } // namespace
 
-std::vector<std::uint8_t> make_wav(const WavSpec &spec, const std::vector<std::uint8_t> &data) {
+std::vector<std::uint8_t> make_wav(const WavFormat &format, const std::vector<std::uint8_t> &data) {
     std::vector<std::uint8_t> out;
     put_id(out, "RIFF");
     put(out, 0, 4); // patched below
     put_id(out, "WAVE");
-    if (spec.chunk_before_format) {
+    if (format.chunk_before_format) {
         put_id(out, "LIST");
         put(out, 3, 4);
         out.insert(out.end(), {'a', 'b', 'c', 0}); // three bytes and the pad byte
     }
-    const std::uint32_t format_size = spec.format_chunk_size.value_or(spec.extensible ? 40 : 16);
-    std::vector<std::uint8_t> format;
-    put(format, spec.extensible ? 0xFFFE : spec.tag, 2);
-    put(format, spec.channels, 2);
-    put(format, spec.sample_rate, 4);
-    put(format, static_cast<std::uint64_t>(spec.sample_rate) * spec.channels * spec.bits / 8, 4);
-    put(format, spec.channels * spec.bits / 8, 2);
-    put(format, spec.bits, 2);
-    if (spec.extensible) {
-        put(format, 22, 2);        // extension size
-        put(format, spec.bits, 2); // valid bits
-        put(format, 3, 4);         // channel mask
-        put(format, spec.tag, 2);  // sub-format GUID starts with the real tag
+    const std::uint32_t format_size = format.format_chunk_size.value_or(format.extensible ? 40 : 16);
+    std::vector<std::uint8_t> chunk;
+    put(chunk, format.extensible ? 0xFFFE : format.tag, 2);
+    put(chunk, format.channels, 2);
+    put(chunk, format.sample_rate, 4);
+    put(chunk, static_cast<std::uint64_t>(format.sample_rate) * format.channels * format.bits / 8, 4);
+    put(chunk, format.channels * format.bits / 8, 2);
+    put(chunk, format.bits, 2);
+    if (format.extensible) {
+        put(chunk, 22, 2);        // extension size
+        put(chunk, format.bits, 2); // valid bits
+        put(chunk, 3, 4);         // channel mask
+        put(chunk, format.tag, 2);  // sub-format GUID starts with the real tag
         const std::uint8_t guid_rest[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-        format.insert(format.end(), guid_rest, guid_rest + 14);
+        chunk.insert(chunk.end(), guid_rest, guid_rest + 14);
     }
-    format.resize(format_size, 0);
+    chunk.resize(format_size, 0);
     put_id(out, "fmt ");
     put(out, format_size, 4);
-    out.insert(out.end(), format.begin(), format.end());
+    out.insert(out.end(), chunk.begin(), chunk.end());
     put_id(out, "data");
-    put(out, spec.declared_data_size.value_or(static_cast<std::uint32_t>(data.size())), 4);
+    put(out, format.declared_data_size.value_or(static_cast<std::uint32_t>(data.size())), 4);
     out.insert(out.end(), data.begin(), data.end());
     const std::uint64_t riff_size = out.size() - 8;
     for (int i = 0; i < 4; i++) out[4 + i] = static_cast<std::uint8_t>(riff_size >> (8 * i));
     return out;
 }
 
-std::vector<std::uint8_t> make_silent_wav(const WavSpec &spec, std::uint64_t frames) {
-    std::vector<std::uint8_t> out = make_wav(spec, {});
-    const std::uint64_t data_size = frames * spec.channels * (spec.bits / 8);
+std::vector<std::uint8_t> make_silent_wav(const WavFormat &format, std::uint64_t frames) {
+    std::vector<std::uint8_t> out = make_wav(format, {});
+    const std::uint64_t data_size = frames * format.channels * (format.bits / 8);
     const std::size_t size_field = out.size() - 4;
     for (int i = 0; i < 4; i++) out[size_field + i] = static_cast<std::uint8_t>(data_size >> (8 * i));
     out.resize(out.size() + data_size, 0);
     return out;
 }
 
-std::vector<std::uint8_t> encode_samples(const WavSpec &spec, const std::vector<double> &interleaved) {
+std::vector<std::uint8_t> encode_samples(const WavFormat &format, const std::vector<double> &interleaved) {
     std::vector<std::uint8_t> out;
     for (double sample : interleaved) {
-        if (spec.tag == 3 && spec.bits == 32) {
+        if (format.tag == 3 && format.bits == 32) {
             const float value = static_cast<float>(sample);
             std::uint32_t bits;
             std::memcpy(&bits, &value, 4);
             put(out, bits, 4);
-        } else if (spec.tag == 3) {
+        } else if (format.tag == 3) {
             std::uint64_t bits;
             std::memcpy(&bits, &sample, 8);
             put(out, bits, 8);
-        } else if (spec.bits == 8) {
+        } else if (format.bits == 8) {
             out.push_back(static_cast<std::uint8_t>(std::lround(sample * 127) + 128));
         } else {
-            const double scale = std::ldexp(1.0, spec.bits - 1);
+            const double scale = std::ldexp(1.0, format.bits - 1);
             const double limit = scale - 1;
             const auto value = static_cast<std::int64_t>(std::lround(std::fmin(sample * scale, limit)));
-            put(out, static_cast<std::uint64_t>(value), spec.bits / 8);
+            put(out, static_cast<std::uint64_t>(value), format.bits / 8);
         }
     }
     return out;
 }
 
-std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavSpec spec) {
-    spec.sample_rate = static_cast<std::uint32_t>(recording.sample_rate);
-    spec.channels = 2;
-    return make_wav(spec, encode_samples(spec, std::vector<double>(recording.samples.begin(), recording.samples.end())));
+std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavFormat format) {
+    format.sample_rate = static_cast<std::uint32_t>(recording.sample_rate);
+    format.channels = 2;
+    return make_wav(format, encode_samples(format, std::vector<double>(recording.samples.begin(), recording.samples.end())));
 }
 
 std::vector<double> stereo_tones(std::size_t frames, double left_gain, double right_gain, bool same) {

@@ -11,7 +11,7 @@
 
 namespace po33cmdtest {
 
-struct WavSpec {
+struct WavFormat {
     std::uint16_t tag = 1; // 1 integer PCM, 3 float
     std::uint16_t channels = 2;
     std::uint32_t sample_rate = 48000;
@@ -23,19 +23,19 @@ struct WavSpec {
 };
 
 // A WAV file with `data` as its data chunk.
-std::vector<std::uint8_t> make_wav(const WavSpec &spec, const std::vector<std::uint8_t> &data);
+std::vector<std::uint8_t> make_wav(const WavFormat &format, const std::vector<std::uint8_t> &data);
 
 // A WAV file whose data chunk holds `frames` frames of silence, built without an extra copy so
 // that files of a few hundred megabytes stay cheap.
-std::vector<std::uint8_t> make_silent_wav(const WavSpec &spec, std::uint64_t frames);
+std::vector<std::uint8_t> make_silent_wav(const WavFormat &format, std::uint64_t frames);
 
-// Interleaved samples written in the format of `spec` (integer formats scale by 2^(bits-1) and
+// Interleaved samples written in `format` (integer formats scale by 2^(bits-1) and
 // round; float formats store the value).
-std::vector<std::uint8_t> encode_samples(const WavSpec &spec, const std::vector<double> &interleaved);
+std::vector<std::uint8_t> encode_samples(const WavFormat &format, const std::vector<double> &interleaved);
 
-// A recording of the test transmitter as a WAV file in the format of `spec` (its rate and
+// A recording of the test transmitter as a WAV file in `format` (its rate and
 // channels are taken from the recording).
-std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavSpec spec = {});
+std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording, WavFormat format = {});
 
 // A stereo test signal: different tones in each channel unless told otherwise.
 std::vector<double> stereo_tones(std::size_t frames, double left_gain = 0.5, double right_gain = 0.5,
