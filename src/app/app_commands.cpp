@@ -1,6 +1,7 @@
 #include "app/app_commands.h"
 
 #include "po32/commands.h"
+#include "po33/commands.h"
 #include "shell/file_intake.h"
 
 #include <cstdlib>
@@ -21,9 +22,9 @@ std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"
 std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state") / "logs"; }
 
 void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
-    (void)state;
     (void)config;
     po32::register_commands(table);
+    po33::register_commands(table, state);
     shell::register_file_intake_commands(table);
 }
 

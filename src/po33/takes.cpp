@@ -1,0 +1,127 @@
+#include "po33/takes.h"
+
+#include "po/po_core.h"
+
+#include <cmath>
+
+namespace voltane::po33 {
+
+namespace {
+
+// A take × packet table of optional frame positions or packet indices.
+class Table {
+  public:
+    Table(std::size_t takes, std::uint64_t packets) : packets_(packets), cells_(takes * packets) {}
+    std::optional<std::uint64_t> &at(std::size_t take, std::uint64_t packet) { return cells_[take * packets_ + packet]; }
+
+  private:
+    std::uint64_t packets_;
+    std::vector<std::optional<std::uint64_t>> cells_;
+};
+
+struct CopiesFree {
+    void operator()(po33_merge_copy *copies) const { po33_merge_copies_free(copies, nullptr); }
+};
+
+} // namespace
+
+std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> &copies, std::uint64_t packet_count,
+                                                  const std::vector<std::uint64_t> &frame_counts) {
+    const std::uint64_t n = packet_count;
+    const std::size_t k = frame_counts.size();
+    if (n == 0 || k == 0) return std::nullopt;
+
+    // start[take][packet]: the frame where the packet starts in that take, when it is intact there.
+    Table start(k, n);
+    for (const PacketCopy &copy : copies) {
+        if (copy.take >= k || copy.packet >= n || !std::isfinite(copy.start_frame) || copy.start_frame < 0) continue;
+        const double frame = std::round(copy.start_frame);
+        if (frame < static_cast<double>(frame_counts[copy.take]))
+            start.at(copy.take, copy.packet) = static_cast<std::uint64_t>(frame);
+    }
+    // run_end[take][packet]: the last packet of the run of intact packets starting there.
+    Table run_end(k, n);
+    for (std::size_t take = 0; take < k; take++) {
+        for (std::uint64_t packet = n; packet-- > 0;) {
+            if (!start.at(take, packet)) continue;
+            const bool continues = packet + 1 < n && run_end.at(take, packet + 1);
+            run_end.at(take, packet) = continues ? *run_end.at(take, packet + 1) : packet;
+        }
+    }
+
+    std::optional<std::size_t> first;
+    for (std::size_t take = 0; take < k; take++) {
+        if (run_end.at(take, 0) && (!first || *run_end.at(take, 0) > *run_end.at(*first, 0))) first = take;
+    }
+    if (!first) return std::nullopt;
+
+    std::vector<JoinSegment> segments;
+    std::size_t current = *first;
+    std::uint64_t reach = *run_end.at(current, 0); // last packet covered so far
+    std::uint64_t from = 0;                         // start frame of the current segment
+    std::uint64_t last_switch = 0;
+    while (reach + 1 < n) {
+        // Switch as late as possible, to the take that then reaches furthest.
+        std::optional<std::uint64_t> best_packet;
+        std::size_t best_take = 0;
+        for (std::uint64_t m = reach; m > last_switch; m--) {
+            for (std::size_t v = 0; v < k; v++) {
+                if (v == current || !run_end.at(v, m) || *run_end.at(v, m) <= reach) continue;
+                if (!best_packet || *run_end.at(v, m) > *run_end.at(best_take, *best_packet)) {
+                    best_packet = m;
+                    best_take = v;
+                }
+            }
+        }
+        if (!best_packet) return std::nullopt;
+        const std::uint64_t switch_frame = *start.at(current, *best_packet);
+        if (from >= switch_frame) return std::nullopt;
+        segments.push_back({current, from, switch_frame});
+        from = *start.at(best_take, *best_packet);
+        last_switch = *best_packet;
+        reach = *run_end.at(best_take, *best_packet);
+        current = best_take;
+    }
+    if (from >= frame_counts[current]) return std::nullopt;
+    segments.push_back({current, from, frame_counts[current]});
+    return segments;
+}
+
+Result<Merged, Po33Error> merge(const std::vector<std::shared_ptr<const Take>> &takes) {
+    for (const auto &take : takes) {
+        if (take->sample_rate != takes.front()->sample_rate)
+            return fail(make_error("take-format", "the takes were recorded at different sample rates"));
+    }
+    std::vector<const po33_take *> streams;
+    std::vector<std::uint64_t> frame_counts;
+    for (const auto &take : takes) {
+        streams.push_back(take->take.get());
+        frame_counts.push_back(take->frames);
+    }
+
+    Merged merged;
+    po33_backup *backup = nullptr;
+    po33_merge_copy *copies = nullptr;
+    std::size_t copy_count = 0;
+    const std::int32_t status = po33_backup_merge_takes(streams.data(), streams.size(), nullptr, &backup,
+                                                        &merged.report, &copies, &copy_count);
+    merged.backup.reset(backup);
+    const std::unique_ptr<po33_merge_copy, CopiesFree> owned_copies(copies);
+    if (status != PO_OK) {
+        Po33Error error = from_status(status);
+        error.detail += " (packet " + std::to_string(merged.report.failing_packet) + ", take " +
+                        std::to_string(merged.report.failing_take) + ")";
+        return fail(std::move(error));
+    }
+    merged.copies.reserve(copy_count);
+    for (std::size_t i = 0; i < copy_count; i++)
+        merged.copies.push_back({copies[i].packet_index, copies[i].take_index, copies[i].start_frame});
+
+    auto plan = join_plan(merged.copies, merged.report.packets, frame_counts);
+    if (!plan)
+        return fail(make_error("takes-incomplete", "the takes merge, but no recording joined from them carries every packet"));
+    merged.joined = std::move(*plan);
+    return merged;
+}
+
+} // namespace voltane::po33
