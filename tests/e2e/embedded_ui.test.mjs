@@ -14,6 +14,7 @@ test("without a test folder the app shows its own embedded interface", async () 
   assert.equal(await app.session.execute("return location.href;"), "voltane://localhost/index.html");
   assert.equal(await app.session.title(), "Voltane");
   const text = await app.session.execute("return document.body.innerText;");
-  assert.ok(text.includes("Voltane"), text);
+  // The interface may style the name in capitals.
+  assert.match(text, /voltane/i);
   assert.ok(!text.includes("end-to-end"), "the product must never show the test page");
 });
