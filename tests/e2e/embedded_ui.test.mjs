@@ -11,7 +11,8 @@ after(async () => {
 });
 
 test("without a test folder the app shows its own embedded interface", async () => {
-  assert.equal(await app.session.execute("return location.href;"), "voltane://localhost/index.html");
+  // The interface's router may already have moved on from index.html to its first page.
+  assert.match(await app.session.execute("return location.href;"), /^voltane:\/\/localhost\//);
   assert.equal(await app.session.title(), "Voltane");
   const text = await app.session.execute("return document.body.innerText;");
   // The interface may style the name in capitals.

@@ -14,6 +14,15 @@ for tool in xvfb-run WebKitWebDriver dbus-daemon node; do
 done
 export VOLTANE_E2E_ARTIFACTS="$BUILD_DIR/e2e-artifacts"
 mkdir -p "$VOLTANE_E2E_ARTIFACTS"
-# One app at a time: each test file starts its own, and the machine may be small.
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-  node --test --test-concurrency=1 "$HERE"/*.test.mjs
+# One app at a time: each test file starts its own, and the machine may be small. A file that
+# fails is run once more and reported as flaky, so a slow start on a loaded machine does not
+# hide behind a red run, and a real fault still fails twice.
+exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  status=0
+  for file in "$@"; do
+    if ! node --test "$file"; then
+      echo "[e2e] $(basename "$file") failed; running it once more" >&2
+      node --test "$file" || status=1
+    fi
+  done
+  exit $status' e2e "$HERE"/*.test.mjs

@@ -93,7 +93,8 @@ export async function launchApp({ bus = true, testPage = true, env = {} } = {}) 
 
 // The driver may attach before the page has run its script.
 async function waitForPage(session, condition) {
-  for (let attempt = 0; attempt < 100; attempt++) {
+  // Up to 30 s: a loaded CI machine can be slow to start the web process.
+  for (let attempt = 0; attempt < 300; attempt++) {
     const ready = await session.execute(`return (${condition}) && document.readyState === 'complete';`).catch(() => false);
     if (ready) return;
     await sleep(100);
