@@ -94,23 +94,23 @@ Result<json> resolve_references(const json &value, const std::vector<std::option
     return value;
 }
 
-Result<commands::Request> build_request(const CallSpec &spec) {
+Result<commands::Request> build_request(const CallPlan &call) {
     commands::Request request;
-    request.name = spec.command;
-    if (spec.body_file) {
-        auto body = read_file(*spec.body_file);
+    request.name = call.command;
+    if (call.body_file) {
+        auto body = read_file(*call.body_file);
         if (!body) return fail(body.error());
         request.body = std::move(*body);
         request.body_is_raw = true;
-    } else if (spec.args_text) {
-        request.body.assign(spec.args_text->begin(), spec.args_text->end());
+    } else if (call.args_text) {
+        request.body.assign(call.args_text->begin(), call.args_text->end());
     }
-    for (const auto &[name, value] : spec.headers) request.set_header(name, value);
+    for (const auto &[name, value] : call.headers) request.set_header(name, value);
     return request;
 }
 
-int run_call(commands::Dispatcher &dispatcher, const CallSpec &spec) {
-    auto request = build_request(spec);
+int run_call(commands::Dispatcher &dispatcher, const CallPlan &call) {
+    auto request = build_request(call);
     if (!request) {
         std::cerr << request.error() << '\n';
         return 1;
@@ -124,7 +124,7 @@ int run_call(commands::Dispatcher &dispatcher, const CallSpec &spec) {
         std::cout << answer->value.dump() << '\n';
         return 0;
     }
-    if (auto written = write_bytes(spec.out, answer_bytes(response)); !written) {
+    if (auto written = write_bytes(call.out, answer_bytes(response)); !written) {
         std::cerr << written.error() << '\n';
         return 1;
     }
@@ -133,33 +133,33 @@ int run_call(commands::Dispatcher &dispatcher, const CallSpec &spec) {
 
 namespace {
 
-Result<CallSpec> call_from_sequence_entry(const json &entry, const std::vector<std::optional<json>> &answers) {
+Result<CallPlan> call_from_sequence_entry(const json &entry, const std::vector<std::optional<json>> &answers) {
     if (!entry.is_object() || !entry.contains("command") || !entry["command"].is_string())
         return fail(std::string("each call needs a string `command`"));
-    CallSpec spec;
-    spec.command = entry["command"].get<std::string>();
+    CallPlan call;
+    call.command = entry["command"].get<std::string>();
     if (entry.contains("args")) {
         auto args = resolve_references(entry["args"], answers);
         if (!args) return fail(args.error());
-        spec.args_text = args->dump();
+        call.args_text = args->dump();
     }
     if (entry.contains("bodyFile")) {
         if (!entry["bodyFile"].is_string()) return fail(std::string("`bodyFile` must be a string"));
-        spec.body_file = entry["bodyFile"].get<std::string>();
+        call.body_file = entry["bodyFile"].get<std::string>();
     }
     if (entry.contains("headers")) {
         auto headers = resolve_references(entry["headers"], answers);
         if (!headers) return fail(headers.error());
         if (!headers->is_object()) return fail(std::string("`headers` must be an object of strings"));
         for (const auto &[name, value] : headers->items()) {
-            spec.headers[name] = value.is_string() ? value.get<std::string>() : value.dump();
+            call.headers[name] = value.is_string() ? value.get<std::string>() : value.dump();
         }
     }
     if (entry.contains("out")) {
         if (!entry["out"].is_string()) return fail(std::string("`out` must be a string"));
-        spec.out = entry["out"].get<std::string>();
+        call.out = entry["out"].get<std::string>();
     }
-    return spec;
+    return call;
 }
 
 json error_value(const Response &response) {
@@ -186,8 +186,8 @@ int run_call_seq(commands::Dispatcher &dispatcher, const std::string &sequence_f
     for (const auto &entry : sequence) {
         json line;
         std::optional<json> answer;
-        auto spec = call_from_sequence_entry(entry, answers);
-        auto request = spec ? build_request(*spec) : Result<commands::Request>(fail(spec.error()));
+        auto call = call_from_sequence_entry(entry, answers);
+        auto request = call ? build_request(*call) : Result<commands::Request>(fail(call.error()));
         if (!request) {
             line = {{"ok", false}, {"error", request.error()}};
         } else {
@@ -198,7 +198,7 @@ int run_call_seq(commands::Dispatcher &dispatcher, const std::string &sequence_f
                 answer = json_answer->value;
                 line = {{"ok", true}, {"json", *answer}};
             } else {
-                std::string path = spec->out.value_or(default_bytes_path(answers.size()));
+                std::string path = call->out.value_or(default_bytes_path(answers.size()));
                 if (auto written = write_file(path, answer_bytes(response)); !written) {
                     line = {{"ok", false}, {"error", written.error()}};
                 } else {

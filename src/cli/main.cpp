@@ -35,38 +35,38 @@ std::optional<Parsed> parse_globals(int argc, char **argv) {
     return parsed;
 }
 
-std::optional<cli::CallSpec> parse_call(const std::vector<std::string> &words) {
+std::optional<cli::CallPlan> parse_call(const std::vector<std::string> &words) {
     if (words.size() < 2) return std::nullopt;
-    cli::CallSpec spec;
-    spec.command = words[1];
+    cli::CallPlan call;
+    call.command = words[1];
     for (std::size_t i = 2; i < words.size(); i++) {
         const std::string &flag = words[i];
         if (i + 1 >= words.size()) return std::nullopt;
         const std::string &value = words[++i];
-        if (flag == "--args" && !spec.args_text) {
-            spec.args_text = value;
-        } else if (flag == "--args-file" && !spec.args_text) {
+        if (flag == "--args" && !call.args_text) {
+            call.args_text = value;
+        } else if (flag == "--args-file" && !call.args_text) {
             auto bytes = cli::read_file(value);
             if (!bytes) {
                 std::cerr << bytes.error() << '\n';
                 return std::nullopt;
             }
-            spec.args_text = std::string(bytes->begin(), bytes->end());
-        } else if (flag == "--body" && !spec.body_file) {
-            spec.body_file = value;
+            call.args_text = std::string(bytes->begin(), bytes->end());
+        } else if (flag == "--body" && !call.body_file) {
+            call.body_file = value;
         } else if (flag == "--header") {
             auto equals = value.find('=');
             if (equals == std::string::npos || equals == 0) return std::nullopt;
-            spec.headers[value.substr(0, equals)] = value.substr(equals + 1);
-        } else if (flag == "--out" && !spec.out) {
-            spec.out = value;
+            call.headers[value.substr(0, equals)] = value.substr(equals + 1);
+        } else if (flag == "--out" && !call.out) {
+            call.out = value;
         } else {
             return std::nullopt;
         }
     }
     // Named arguments and a raw body are two different request forms.
-    if (spec.args_text && spec.body_file) return std::nullopt;
-    return spec;
+    if (call.args_text && call.body_file) return std::nullopt;
+    return call;
 }
 
 int run(const Parsed &parsed, commands::Dispatcher &dispatcher) {
@@ -74,9 +74,9 @@ int run(const Parsed &parsed, commands::Dispatcher &dispatcher) {
     const std::string verb = words[0];
     std::vector<std::string> rest(words.begin() + 1, words.end());
     if (verb == "call") {
-        auto spec = parse_call(words);
-        if (!spec) return cli::usage_error("call COMMAND [--args JSON | --args-file FILE] [--body FILE] [--header NAME=VALUE]... [--out FILE]");
-        return cli::run_call(dispatcher, *spec);
+        auto call = parse_call(words);
+        if (!call) return cli::usage_error("call COMMAND [--args JSON | --args-file FILE] [--body FILE] [--header NAME=VALUE]... [--out FILE]");
+        return cli::run_call(dispatcher, *call);
     }
     if (verb == "call-seq") {
         if (rest.size() != 1) return cli::usage_error("call-seq FILE");
