@@ -78,8 +78,7 @@ static int deliver_byte(po32_demodulator *d, uint8_t byte, po32_packet_callback 
         scratch = po32_crc_update(scratch, header[i]);
     }
     uint16_t tag = (uint16_t)(header[0] | (header[1] << 8));
-    const po32_tag_spec *spec = po32_tag_spec_find(tag);
-    if (spec == NULL || header[2] < spec->min_length || header[2] > spec->max_length) {
+    if (!po32_tag_length_valid(tag, header[2])) {
         po32_demodulator_desync(d);
         return 0;
     }

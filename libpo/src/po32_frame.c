@@ -32,6 +32,11 @@ const po32_tag_spec *po32_tag_spec_find(uint16_t tag) {
     return NULL;
 }
 
+int32_t po32_tag_length_valid(uint16_t tag, size_t length) {
+    const po32_tag_spec *row = po32_tag_spec_find(tag);
+    return row != NULL && length >= row->min_length && length <= row->max_length;
+}
+
 uint16_t po32_crc_mix_state(uint16_t state, uint8_t x) {
     unsigned mixed = x ^ (x >> 4);
     return (uint16_t)((((unsigned)state << 8) ^ (mixed << 12) ^ (mixed << 5) ^ mixed) & 0xFFFFu);
@@ -71,10 +76,7 @@ int32_t po32_packet_decode_bytes(const uint8_t *bytes, size_t available, uint16_
     uint8_t length = take_byte(&running, bytes[2]);
     uint16_t tag = (uint16_t)(tag_low | (tag_high << 8));
 
-    const po32_tag_spec *spec = po32_tag_spec_find(tag);
-    if (spec == NULL)
-        return PO32_ERR_FRAME;
-    if (length < spec->min_length || length > spec->max_length)
+    if (!po32_tag_length_valid(tag, length))
         return PO32_ERR_FRAME;
     if (available < (size_t)length + PO32_PACKET_OVERHEAD)
         return PO32_ERR_FRAME;

@@ -5,19 +5,11 @@
 
 #include "po/po_core.h"
 
+#include "po/po32_frame.h"
+
 #include <string.h>
 
-/*
-** One byte step of the rolling check: the CRC-16 register with polynomial 0x1021 (the
-** CRC-16/SPI-FUJITSU variant), written without a table. The PO-32 frame codec uses the same
-** register; this private copy keeps the backup code free of the PO-32 codec.
-*/
-static uint16_t crc_step(uint16_t state, uint8_t byte) {
-    unsigned x = ((unsigned)(state >> 8) ^ byte) & 0xFFu;
-    x ^= x >> 4;
-    return (uint16_t)(((unsigned)state << 8) ^ (x << 12) ^ (x << 5) ^ x);
-}
-
+/* The rolling check is the PO-32 frame codec's CRC-16 register (polynomial 0x1021). */
 static uint8_t whiten(uint16_t state, uint8_t plain) { return (uint8_t)(plain + (state & 0xFFu)); }
 
 static uint8_t unwhiten(uint16_t state, uint8_t coded) {
@@ -27,7 +19,7 @@ static uint8_t unwhiten(uint16_t state, uint8_t coded) {
 /* Emits one plain byte as coded and advances the state by the plain byte. */
 static uint8_t put_byte(uint16_t *state, uint8_t plain) {
     uint8_t coded = whiten(*state, plain);
-    *state = crc_step(*state, plain);
+    *state = po32_crc_update(*state, plain);
     return coded;
 }
 
@@ -37,7 +29,7 @@ static uint8_t put_byte(uint16_t *state, uint8_t plain) {
 */
 static uint8_t take_byte(uint16_t *state, uint8_t byte, int whitened) {
     uint8_t plain = whitened ? unwhiten(*state, byte) : byte;
-    *state = crc_step(*state, plain);
+    *state = po32_crc_update(*state, plain);
     return plain;
 }
 

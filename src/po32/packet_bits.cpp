@@ -48,10 +48,7 @@ uint16_t crc_step(uint16_t state, uint8_t byte) {
 
 bool tag_known(uint16_t tag) { return po32_tag_spec_find(tag) != nullptr; }
 
-bool tag_len_valid(uint16_t tag, unsigned length) {
-    const po32_tag_spec *spec = po32_tag_spec_find(tag);
-    return spec != nullptr && length >= spec->min_length && length <= spec->max_length;
-}
+bool tag_len_valid(uint16_t tag, unsigned length) { return po32_tag_length_valid(tag, length) != 0; }
 
 bool payload_plausible(uint16_t tag, std::span<const uint8_t> payload) {
     if (!tag_len_valid(tag, static_cast<unsigned>(payload.size()))) return false;

@@ -98,6 +98,9 @@ const uint8_t *po32_preamble_bytes(void);
 /* Returns the row of the tag table for tag, or NULL for a tag the codec does not know. */
 const po32_tag_spec *po32_tag_spec_find(uint16_t tag);
 
+/* Returns 1 when tag is in the tag table and length lies within its row's range, else 0. */
+int32_t po32_tag_length_valid(uint16_t tag, size_t length);
+
 /*
 ** Advances the CRC-16 register by one data byte. Starting from 0x1D0F, the nine bytes of the
 ** text "123456789" give 0xE5CC.
