@@ -1,5 +1,7 @@
 #include "app/app_commands.h"
 
+#include "kestrel/plugin/commands.hpp"
+
 #include "po32/commands.h"
 #include "po33/commands.h"
 #include "shell/file_intake.h"
@@ -22,10 +24,11 @@ std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"
 std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state") / "logs"; }
 
 void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
-    (void)config;
     po32::register_commands(table);
     po33::register_commands(table, state);
     shell::register_file_intake_commands(table);
+    kestrel::plugin::register_library_commands(
+        table, state, kestrel::plugin::LibraryConfig{config.library_root, kAppId, kAppVersion});
 }
 
 } // namespace voltane::app

@@ -1,0 +1,16 @@
+/* The library commands, one registration per family. */
+#pragma once
+
+#include "commands/command_table.h"
+
+namespace kestrel::plugin {
+
+/* journal_begin, journal_attach_recovery, journal_advance, journal_fail, journal_resolve,
+** journal_list, gc */
+void register_journal_commands(voltane::commands::CommandTable &table);
+/* devices_list */
+void register_device_commands(voltane::commands::CommandTable &table);
+/* status */
+void register_asset_commands(voltane::commands::CommandTable &table);
+
+} // namespace kestrel::plugin

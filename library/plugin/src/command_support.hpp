@@ -1,0 +1,83 @@
+/*
+** What every library command shares: its name under the plug-in, the worker-pool registration,
+** argument decoding before anything else runs, and the JSON forms of its answers.
+*/
+#pragma once
+
+#include "arguments.hpp"
+#include "kestrel/json_form.hpp"
+#include "kestrel/plugin/library_state.hpp"
+
+#include "commands/command_table.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel::plugin {
+
+using voltane::commands::CommandTable;
+using voltane::commands::JsonAnswer;
+using voltane::commands::Request;
+using voltane::commands::Response;
+using voltane::commands::TextError;
+
+/* The plug-in's commands are called "plugin:kestrel-library|{command}". */
+inline constexpr std::string_view command_prefix = "plugin:kestrel-library|";
+
+/* A handler given the plug-in's state. */
+using Handler = std::function<Response(const Request &, LibraryState &)>;
+
+/* Registers `command` under the plug-in's prefix, to run on the worker pool. */
+void add_command(CommandTable &table, std::string_view command, Handler handler);
+
+/* Arguments of a command that takes none. */
+struct NoArgs {};
+inline args::Decoded<NoArgs> no_args(const args::json &) { return NoArgs{}; }
+
+/*
+** The usual command: `decode` reads the arguments (a failure answers its plain-text message
+** before anything else happens), then `body(arguments, library)` runs through
+** `LibraryState::execute` with `kind` of access.
+*/
+template <class Args, class Body>
+void add_library_command(CommandTable &table, std::string_view command, AccessKind kind,
+                         args::Decoded<Args> (*decode)(const args::json &), Body body) {
+    add_command(table, command,
+                [name = std::string(command), kind, decode,
+                 body](const Request &request, LibraryState &state) -> Response {
+                    args::Decoded<Args> decoded = decode(request.args);
+                    if (!decoded)
+                        return TextError{decoded.error()};
+                    return state.execute(Access{name, kind}, [&](Library &library) {
+                        return body(*decoded, library);
+                    });
+                });
+}
+
+template <class T> Json list_json(const std::vector<T> &items) {
+    Json out = Json::array();
+    for (const auto &item : items)
+        out.push_back(to_json(item));
+    return out;
+}
+
+/* The value as a JSON answer, or the library error object. */
+template <class T> Response answer(const Result<T> &result) {
+    if (!result)
+        return error_answer(result.error());
+    if constexpr (std::is_same_v<T, Json>)
+        return JsonAnswer{*result};
+    else
+        return JsonAnswer{to_json(*result)};
+}
+template <class T> Response answer(const Result<std::vector<T>> &result) {
+    if (!result)
+        return error_answer(result.error());
+    return JsonAnswer{list_json(*result)};
+}
+/* An operation that returns nothing answers JSON null. */
+Response answer(const Status &status);
+
+} // namespace kestrel::plugin
