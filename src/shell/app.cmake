@@ -62,6 +62,7 @@ add_executable(voltane
   services/desktop_commands.cpp
   services/dialog_commands.cpp
   services/e2e_window_commands.cpp
+  services/folder_picker.cpp
   services/http_commands.cpp
   services/window_commands.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/ui_resources.c

@@ -5,6 +5,7 @@
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
 #include "shell/services/e2e_window_commands.h"
+#include "shell/services/folder_picker.h"
 #include "shell/services/fs_commands.h"
 #include "shell/services/http_commands.h"
 #include "shell/services/log_commands.h"
@@ -14,7 +15,7 @@
 
 namespace voltane::shell {
 
-void register_shell_commands(commands::CommandTable &table, commands::AppState &,
+void register_shell_commands(commands::CommandTable &table, commands::AppState &state,
                              ShellContext &shell) {
     // The platform services, in the order they come up.
     register_log_commands(table, shell.log);
@@ -22,6 +23,7 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_store_commands(table, shell.folders.config);
     register_process_commands(table, shell);
     register_dialog_commands(table, shell);
+    register_folder_picker(state, shell); // Save a Copy's destination on the desktop
     register_info_commands(table, shell.folders); // app, os, path and the "kestrel-review" plug-in
     register_notification_commands(table, shell);
     register_fs_commands(table, shell.folders.data, shell.folders.log);

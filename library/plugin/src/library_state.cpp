@@ -55,14 +55,20 @@ Result<std::shared_ptr<LibraryState::Guarded>> LibraryState::library() {
     return guarded_;
 }
 
-Response LibraryState::execute(const Access &access, const Body &body) {
+Status LibraryState::admit(const Access &access) {
     if (config_.access) {
         AccessDecision decision = config_.access(access);
         if (!decision.allowed)
-            return error_answer(Error::make(
-                ErrorCode::LibraryLocked,
-                decision.reason.empty() ? "the access check failed" : decision.reason));
+            return Error::make(ErrorCode::LibraryLocked,
+                               decision.reason.empty() ? "the access check failed" : decision.reason);
     }
+    auto guarded = library();
+    if (!guarded)
+        return guarded.error();
+    return {};
+}
+
+Response LibraryState::with_library(const Body &body) {
     auto guarded = library();
     if (!guarded)
         return error_answer(guarded.error());
@@ -78,6 +84,12 @@ Response LibraryState::execute(const Access &access, const Body &body) {
         held.poisoned = true;
         return error_answer(poisoned());
     }
+}
+
+Response LibraryState::execute(const Access &access, const Body &body) {
+    if (auto admitted = admit(access); !admitted)
+        return error_answer(admitted.error());
+    return with_library(body);
 }
 
 } // namespace kestrel::plugin

@@ -61,6 +61,13 @@ class LibraryState {
     */
     voltane::commands::Response execute(const Access &access, const Body &body);
 
+    /* The two halves of `execute`, for a command that waits for the user in between (Save a
+    ** Copy shows its picker after `admit` and before `with_library`, so a dialog left open
+    ** never holds the library mutex). `admit` asks the access hook and takes the library;
+    ** `with_library` takes the mutex and runs `body`. */
+    Status admit(const Access &access);
+    voltane::commands::Response with_library(const Body &body);
+
     const LibraryConfig &config() const { return config_; }
     UndoTickets &tickets() { return tickets_; }
     Scope &scope() { return scope_; }
