@@ -290,28 +290,35 @@ void po33_decode_options_init(po33_decode_options *options) {
     if (options != NULL) memset(options, 0, sizeof *options);
 }
 
-int32_t po33_decode_f32(const float *left, const float *right, size_t frame_count,
-                        size_t stride, const po33_decode_options *options, po33_backup **out,
-                        double sample_rate, po33_decode_report *report) {
+/*
+** The shared body of the two entry points: exactly one of `backup` and `take` is the caller's
+** output (the other is NULL); a NULL output pointer is an invalid call.
+*/
+static int32_t decode_entry(const float *left, const float *right, size_t frame_count,
+                            size_t stride, const po33_decode_options *options,
+                            po33_backup **backup, po33_take **take, int output_given,
+                            double sample_rate, po33_decode_report *report) {
     po33_decode_report local;
     po33_decode_report *r = report != NULL ? report : &local;
     memset(r, 0, sizeof *r);
-    if (out != NULL) *out = NULL;
-    r->status = out == NULL ? PO_ERR_INVALID
-                            : decode(left, right, frame_count, stride, options, sample_rate, r,
-                                     out, NULL);
+    if (backup != NULL) *backup = NULL;
+    if (take != NULL) *take = NULL;
+    r->status = !output_given ? PO_ERR_INVALID
+                              : decode(left, right, frame_count, stride, options, sample_rate, r,
+                                       backup, take);
     return r->status;
+}
+
+int32_t po33_decode_f32(const float *left, const float *right, size_t frame_count,
+                        size_t stride, const po33_decode_options *options, po33_backup **out,
+                        double sample_rate, po33_decode_report *report) {
+    return decode_entry(left, right, frame_count, stride, options, out, NULL, out != NULL,
+                        sample_rate, report);
 }
 
 int32_t po33_capture_take_f32(const float *left, const float *right, size_t frame_count,
                               size_t stride, const po33_decode_options *options, po33_take **out,
                               double sample_rate, po33_decode_report *report) {
-    po33_decode_report local;
-    po33_decode_report *r = report != NULL ? report : &local;
-    memset(r, 0, sizeof *r);
-    if (out != NULL) *out = NULL;
-    r->status = out == NULL ? PO_ERR_INVALID
-                            : decode(left, right, frame_count, stride, options, sample_rate, r,
-                                     NULL, out);
-    return r->status;
+    return decode_entry(left, right, frame_count, stride, options, NULL, out, out != NULL,
+                        sample_rate, report);
 }

@@ -131,26 +131,40 @@ SpanDemodulator::SpanDemodulator(std::span<const float> samples, double sample_r
 }
 
 std::span<const uint8_t> SpanDemodulator::bits(std::size_t count) {
-    if (bits_.size() < count && next_ < samples_.size()) {
-        // Enough oscillator for the bits asked (and a symbol to spare); more is added if needed.
+    if (bits_.size() >= count || next_ >= samples_.size()) return {bits_.data(), std::min(count, bits_.size())};
+    // The running sums live in locals for the loop: as members they would be stored and
+    // reloaded around every push_back, which doubles the time of this, the hottest loop of
+    // recovery. The arithmetic and its order are exactly those of one long call.
+    double phase = phase_, i_sum = i_sum_, q_sum = q_sum_, prev_i = prev_i_, prev_q = prev_q_;
+    std::size_t next = next_;
+    while (bits_.size() < count && next < samples_.size()) {
+        // Enough oscillator for the bits still wanted (and a symbol to spare); if the clock
+        // runs slow, the outer loop comes round for more.
         const double wanted = static_cast<double>(count - bits_.size() + 1) / increment_ + 2.0;
-        oscillator_.ensure(std::min(samples_.size() - first_, next_ - first_ + static_cast<std::size_t>(wanted)));
+        oscillator_.ensure(std::min(samples_.size() - first_, next - first_ + static_cast<std::size_t>(wanted)));
+        const std::size_t end = std::min(samples_.size(), first_ + oscillator_.size());
+        const float *samples = samples_.data();
+        const double *ys = oscillator_.ys(), *xs = oscillator_.xs();
+        for (; next < end && bits_.size() < count; next++) {
+            const double v = samples[next];
+            i_sum += ys[next - first_] * v;
+            q_sum += xs[next - first_] * v;
+            phase += increment_;
+            if (phase < 1.0) continue;
+            phase -= 1.0;
+            bits_.push_back(prev_i * i_sum + prev_q * q_sum >= 0.0 ? 1 : 0);
+            prev_i = i_sum;
+            prev_q = q_sum;
+            i_sum = 0.0;
+            q_sum = 0.0;
+        }
     }
-    while (bits_.size() < count && next_ < samples_.size()) {
-        const std::size_t k = next_ - first_;
-        if (k >= oscillator_.size()) oscillator_.ensure(k + 1);
-        const double v = samples_[next_++];
-        i_sum_ += oscillator_.y(k) * v;
-        q_sum_ += oscillator_.x(k) * v;
-        phase_ += increment_;
-        if (phase_ < 1.0) continue;
-        phase_ -= 1.0;
-        bits_.push_back(prev_i_ * i_sum_ + prev_q_ * q_sum_ >= 0.0 ? 1 : 0);
-        prev_i_ = i_sum_;
-        prev_q_ = q_sum_;
-        i_sum_ = 0.0;
-        q_sum_ = 0.0;
-    }
+    phase_ = phase;
+    i_sum_ = i_sum;
+    q_sum_ = q_sum;
+    prev_i_ = prev_i;
+    prev_q_ = prev_q;
+    next_ = next;
     return {bits_.data(), std::min(count, bits_.size())};
 }
 

@@ -79,6 +79,8 @@ class SpanOscillator {
     double y(std::size_t k) const { return y_[k]; }
     double x(std::size_t k) const { return x_[k]; }
     std::size_t size() const { return y_.size(); }
+    const double *ys() const { return y_.data(); }
+    const double *xs() const { return x_.data(); }
     void ensure(std::size_t count);
 
   private:
