@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "kestrel/asset_types.hpp"
 #include "kestrel/types.hpp"
 
 #include "commands/json_decode.h"
@@ -28,39 +29,47 @@ class Fields {
   public:
     Fields(const json &object, std::string_view path) : object_(object), path_(path) {}
 
-    /* A required field. */
-    template <class T> Fields &req(std::string_view key, T &out, Decoder<T> decode = nullptr) {
+    /* A required field, read with `decode` or, for plain types, the command core's own. */
+    template <class T> Fields &req(std::string_view key, T &out, Decoder<T> decode) {
         if (error_)
             return *this;
-        auto value = voltane::commands::decode_field<T>(object_, path_, key, pick(decode));
+        auto value = voltane::commands::decode_field<T>(object_, path_, key, decode);
         if (value)
             out = std::move(*value);
         else
             error_ = value.error();
         return *this;
     }
+    template <class T> Fields &req(std::string_view key, T &out) {
+        return req<T>(key, out, voltane::commands::DefaultDecoder<T>::decode);
+    }
 
-    /* An optional field: absent or null leaves `out` as it is (absent, or its default). */
-    template <class T> Fields &opt(std::string_view key, T &out, Decoder<T> decode = nullptr) {
+    /* An optional field: absent or null leaves `out` as it is (its default, or absent). */
+    template <class T> Fields &opt(std::string_view key, T &out, Decoder<T> decode) {
         if (error_)
             return *this;
-        auto value = voltane::commands::decode_optional_field<T>(object_, path_, key, pick(decode));
+        auto value = voltane::commands::decode_optional_field<T>(object_, path_, key, decode);
         if (!value)
             error_ = value.error();
         else if (*value)
             out = std::move(**value);
         return *this;
     }
-    template <class T>
-    Fields &opt(std::string_view key, std::optional<T> &out, Decoder<T> decode = nullptr) {
+    template <class T> Fields &opt(std::string_view key, T &out) {
+        return opt<T>(key, out, voltane::commands::DefaultDecoder<T>::decode);
+    }
+    template <class T> Fields &opt(std::string_view key, std::optional<T> &out, Decoder<T> decode) {
         if (error_)
             return *this;
-        auto value = voltane::commands::decode_optional_field<T>(object_, path_, key, pick(decode));
+        auto value = voltane::commands::decode_optional_field<T>(object_, path_, key, decode);
         if (value)
             out = std::move(*value);
         else
             error_ = value.error();
         return *this;
+    }
+    template <class T> Fields &opt(std::string_view key, std::optional<T> &out) {
+        return opt<T>(key, out, voltane::commands::DefaultDecoder<T>::decode);
     }
 
     template <class T> Decoded<T> finish(T value) const {
@@ -70,15 +79,6 @@ class Fields {
     }
 
   private:
-    /* The given decoder, or the command core's own for plain types. */
-    template <class T> static Decoder<T> pick(Decoder<T> decode) {
-        if constexpr (requires { voltane::commands::DefaultDecoder<T>::decode; }) {
-            if (!decode)
-                return voltane::commands::DefaultDecoder<T>::decode;
-        }
-        return decode;
-    }
-
     const json &object_;
     std::string path_;
     std::optional<std::string> error_;
@@ -111,7 +111,22 @@ Decoded<Json> decode_any(const json &value, std::string_view path);
 /* "committed" or "interrupted": how the user settles an op that needed recovery. */
 Decoded<OpState> decode_resolution(const json &value, std::string_view path);
 
+/* An array whose elements `element` decodes, each at "path[i]". */
+template <class T, Decoder<T> element>
+Decoded<std::vector<T>> decode_list(const json &value, std::string_view path) {
+    return voltane::commands::decode_array<T>(value, path, element);
+}
+
 Decoded<RestoreTarget> decode_restore_target(const json &value, std::string_view path);
 Decoded<OpBegin> decode_op_begin(const json &value, std::string_view path);
+
+Decoded<KindRegistration> decode_kind(const json &value, std::string_view path);
+/* {"file": path} | {"move": path} | {"staged": upload id}; the first of the three keys that
+** holds a string decides. */
+Decoded<MemberSource> decode_member_source(const json &value, std::string_view path);
+Decoded<MemberInput> decode_member_input(const json &value, std::string_view path);
+Decoded<ImportRequest> decode_import_request(const json &value, std::string_view path);
+Decoded<AssetQuery> decode_asset_query(const json &value, std::string_view path);
+Decoded<AssetUpdate> decode_asset_update(const json &value, std::string_view path);
 
 } // namespace kestrel::plugin::args

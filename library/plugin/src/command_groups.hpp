@@ -10,7 +10,10 @@ namespace kestrel::plugin {
 void register_journal_commands(voltane::commands::CommandTable &table);
 /* devices_list */
 void register_device_commands(voltane::commands::CommandTable &table);
-/* status */
+/* status, register_kinds, stage_bytes, import, list_assets, get_asset, rename_asset,
+** update_asset, delete_asset, read_object, export_asset */
 void register_asset_commands(voltane::commands::CommandTable &table);
+/* save_copy, save_copy_entry, save_copy_available */
+void register_save_copy_commands(voltane::commands::CommandTable &table);
 
 } // namespace kestrel::plugin

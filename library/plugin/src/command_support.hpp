@@ -56,6 +56,23 @@ void add_library_command(CommandTable &table, std::string_view command, AccessKi
                 });
 }
 
+/*
+** A command whose body needs more of the plug-in's state than the library (undo tickets, the
+** scope, Save a Copy): `decode` reads the arguments, then `run(arguments, state)` runs and calls
+** `LibraryState::execute` itself.
+*/
+template <class Args>
+void add_state_command(CommandTable &table, std::string_view command,
+                       args::Decoded<Args> (*decode)(const args::json &),
+                       Response (*run)(const Args &, LibraryState &)) {
+    add_command(table, command, [decode, run](const Request &request, LibraryState &state) {
+        args::Decoded<Args> decoded = decode(request.args);
+        if (!decoded)
+            return Response(TextError{decoded.error()});
+        return run(*decoded, state);
+    });
+}
+
 template <class T> Json list_json(const std::vector<T> &items) {
     Json out = Json::array();
     for (const auto &item : items)

@@ -68,22 +68,27 @@ Status LibraryState::admit(const Access &access) {
     return {};
 }
 
-Response LibraryState::with_library(const Body &body) {
-    auto guarded = library();
-    if (!guarded)
-        return error_answer(guarded.error());
-    Guarded &held = **guarded;
-    std::lock_guard lock(held.mutex);
-    if (held.poisoned)
-        return error_answer(poisoned());
+Status LibraryState::locked(const std::function<void(Library &)> &body) {
+    KESTREL_TRY_LET(std::shared_ptr<Guarded> guarded, library());
+    std::lock_guard lock(guarded->mutex);
+    if (guarded->poisoned)
+        return poisoned();
     try {
-        return body(*held.library);
+        body(*guarded->library);
     } catch (...) {
         /* The operation stopped half-way through in memory; nothing says the maps still match
         ** the disk, so no later command may use them. */
-        held.poisoned = true;
-        return error_answer(poisoned());
+        guarded->poisoned = true;
+        return poisoned();
     }
+    return {};
+}
+
+Response LibraryState::with_library(const Body &body) {
+    std::optional<Response> answer;
+    if (auto ran = locked([&](Library &library) { answer = body(library); }); !ran)
+        return error_answer(ran.error());
+    return std::move(*answer);
 }
 
 Response LibraryState::execute(const Access &access, const Body &body) {

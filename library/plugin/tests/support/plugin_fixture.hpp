@@ -42,6 +42,13 @@ class PluginTest : public ::testing::Test {
     // Calls with a raw body.
     Response call_raw(const std::string &command, const std::string &body);
 
+    // Registers the kind "test.sound" (keep-both, case-insensitive names, app items may go to
+    // the library).
+    void register_test_kind();
+    // Stages `content` and imports it as a one-member asset "sound.wav" of "test.sound" named
+    // `name`; returns the asset manifest.
+    nlohmann::ordered_json import_bytes(const std::string &name, const std::string &content);
+
     // Creates a file (and its folders) below the test folder.
     fs::path write(const std::string &relative, const std::string &content) const;
 

@@ -68,6 +68,10 @@ class LibraryState {
     Status admit(const Access &access);
     voltane::commands::Response with_library(const Body &body);
 
+    /* `with_library` for a body that hands its results out through what it captures: fails
+    ** when the library did not open or is poisoned (or becomes poisoned by `body`). */
+    Status locked(const std::function<void(Library &)> &body);
+
     const LibraryConfig &config() const { return config_; }
     UndoTickets &tickets() { return tickets_; }
     Scope &scope() { return scope_; }
