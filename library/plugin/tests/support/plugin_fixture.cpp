@@ -7,17 +7,16 @@ namespace kestrel::plugin::testing {
 
 using namespace voltane::commands;
 
-PluginTest::PluginTest() {
+TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "kestrel-plugin-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder");
-    dir = fs::canonical(pattern); // comparisons with resolved paths need no links in it
-    root = dir / "library";
+    path = fs::canonical(pattern); // comparisons with resolved paths need no links in it
 }
 
-PluginTest::~PluginTest() {
+TempDir::~TempDir() {
     std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    fs::remove_all(path, ignored);
 }
 
 LibraryConfig PluginTest::config() const {

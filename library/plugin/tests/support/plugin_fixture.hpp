@@ -26,10 +26,18 @@ struct FakeMonotonic {
     void advance(std::chrono::milliseconds by) { now += by; }
 };
 
+// A fresh folder (its path free of links), removed with everything in it at the end.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    fs::path path;
+};
+
 class PluginTest : public ::testing::Test {
   protected:
-    PluginTest();
-    ~PluginTest() override;
+    PluginTest() = default;
 
     // The configuration tests start from: the test's library root, the real clocks.
     LibraryConfig config() const;
@@ -52,8 +60,12 @@ class PluginTest : public ::testing::Test {
     // Creates a file (and its folders) below the test folder.
     fs::path write(const std::string &relative, const std::string &content) const;
 
-    fs::path dir;  // removed at the end
-    fs::path root; // dir/"library"
+  private:
+    TempDir temp_;
+
+  protected:
+    fs::path dir = temp_.path;  // removed at the end
+    fs::path root = dir / "library";
     voltane::commands::CommandTable table;
     voltane::commands::AppState state;
 
