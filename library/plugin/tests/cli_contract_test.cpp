@@ -89,5 +89,34 @@ TEST_F(LibraryCliTest, OneSequenceSharesTheOpenLibrary) {
     EXPECT_EQ(lines[2]["json"][0]["state"], "writing");
 }
 
+TEST_F(LibraryCliTest, SaveACopyHasNoFolderPickerWithoutTheWindow) {
+    CliRun refused = run("call 'plugin:kestrel-library|save_copy' --args '{\"id\": \"x\"}'");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, R"({"code":"dialog-missing","message":"no folder picker: Save a Copy )"
+                           R"(needs the host application to register its dialog plug-in"})");
+    CliRun available = run("call 'plugin:kestrel-library|save_copy_available'");
+    EXPECT_EQ(available.code, 0) << available.err;
+    EXPECT_EQ(available.out, "false\n");
+}
+
+TEST_F(LibraryCliTest, UploadedBytesComeBackThroughImportAndReadObject) {
+    const fs::path body = write("kick.bin", std::string("RIFF\0\x01kick", 10));
+    const fs::path script = write("seq.json", R"([
+        {"command": "plugin:kestrel-library|register_kinds",
+         "args": {"kinds": [{"id": "po32.sound", "label": "Sound", "relocation": "keep-both"}]}},
+        {"command": "plugin:kestrel-library|stage_bytes", "bodyFile": ")" + body.string() + R"("},
+        {"command": "plugin:kestrel-library|import",
+         "args": {"request": {"kind": "po32.sound", "name": "Kick",
+                  "members": [{"path": "kick.bin", "role": "data", "source": {"staged": "$1.id"}}],
+                  "provenance": {"method": "created", "appId": "a", "appVersion": "1"}}}},
+        {"command": "plugin:kestrel-library|read_object",
+         "args": {"hash": "$2.asset.members.0.hash"}, "out": ")" + (dir / "out.bin").string() + R"("}
+    ])");
+    CliRun seq = run("call-seq '" + script.string() + "'");
+    ASSERT_EQ(seq.code, 0) << seq.err;
+    EXPECT_NE(seq.out.find(R"({"ok":true,"bytesFile":")"), std::string::npos) << seq.out;
+    EXPECT_EQ(slurp(dir / "out.bin"), slurp(body));
+}
+
 } // namespace
 } // namespace kestrel::plugin
