@@ -6,6 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, existsSync, mkdtempSync, readdirSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { setTimeout as sleep } from "node:timers/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchApp, until } from "./lib/app.mjs";
@@ -82,6 +83,7 @@ test("a page that throws while rendering shows the error screen, and Reload re-r
   const details = await app.session.execute(`return document.querySelector('[data-testid="error-details"]').innerText;`);
   assert.match(details, /^Voltane 1\.3\.0\nPage: \/recycle-bin\nBrowser: .+\n\n/);
   assert.match(details, /the Recycle Bin broke on purpose/);
+  await sleep(500); // the details unfold
   await ui.keepScreenshot("ui-error-screen");
   // The error reaches the shell's session log through the interface's log.
   await until(() => sessionLog(app).includes("ErrorBoundary caught: Error: the Recycle Bin broke on purpose (view=/recycle-bin)"), "the caught error in the session log");

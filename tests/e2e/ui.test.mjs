@@ -102,6 +102,6 @@ test("the licences dialog lists packages", async () => {
   );
   assert.ok(entries > 10, `only ${entries} licence entries`);
   assert.ok(await app.session.execute("return document.body.innerText.includes('react');"));
-  await sleep(300);
+  await sleep(1000); // the dialog fades in
   await ui.keepScreenshot("ui-licences");
 });
