@@ -80,10 +80,11 @@ test("a page that throws while rendering shows the error screen, and Reload re-r
   await ui.click("nav-recycle-bin");
   await ui.waitFor("error-screen");
   await ui.click("error-details-toggle");
-  const details = await app.session.execute(`return document.querySelector('[data-testid="error-details"]').innerText;`);
+  // Shown once the block has unfolded.
+  const details = await until(() => app.session.execute(`return document.querySelector('[data-testid="error-details"]').innerText;`), "the error details");
   assert.match(details, /^Voltane 1\.3\.0\nPage: \/recycle-bin\nBrowser: .+\n\n/);
   assert.match(details, /the Recycle Bin broke on purpose/);
-  await sleep(500); // the details unfold
+  await sleep(300); // the last of the unfolding
   await ui.keepScreenshot("ui-error-screen");
   // The error reaches the shell's session log through the interface's log.
   await until(() => sessionLog(app).includes("ErrorBoundary caught: Error: the Recycle Bin broke on purpose (view=/recycle-bin)"), "the caught error in the session log");
