@@ -1,9 +1,130 @@
 /*
-** Device checks shared by the journal and the recycle bin.
+** The device register, and the check that a capture goes back only to its own device.
 */
-#include "kestrel/library.hpp"
+#include "kestrel/devices.hpp"
+
+#include "kestrel/ids.hpp"
+#include "kestrel/names.hpp"
+
+#include <algorithm>
 
 namespace kestrel {
+
+namespace {
+
+/* True for a byte below 0x20, DEL, or the two-byte UTF-8 forms of U+0080 to U+009F. */
+bool has_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return true;
+        }
+    }
+    return false;
+}
+
+/* The stored device of `family` with `serial`, preferring one of the same `model`. */
+const DeviceInstance *find_by_serial(const Library &library, const std::string &family,
+                                     const std::string &model, const std::string &serial) {
+    const DeviceInstance *same_family = nullptr;
+    for (const auto &[id, device] : library.devices()) {
+        if (device.family_id != family || device.serial != serial)
+            continue;
+        if (device.model_id == model)
+            return &device;
+        if (!same_family)
+            same_family = &device;
+    }
+    return same_family;
+}
+
+} // namespace
+
+namespace devices {
+
+Result<std::string> required(std::string_view field, std::string_view value) {
+    std::string trimmed = names::trim(value);
+    if (trimmed.empty() || has_control(trimmed))
+        return Error::make(ErrorCode::Invalid,
+                           std::string(field) + " is empty or has a control character");
+    return trimmed;
+}
+
+} // namespace devices
+
+DeviceInstance new_device(const Library &library, std::string family_id, std::string model_id,
+                          std::string name, std::optional<std::string> serial,
+                          DeviceIdentity identity) {
+    const Millis at = library.now();
+    return DeviceInstance{current_schema,     new_uuid(), std::move(family_id),
+                          std::move(model_id), std::move(name), std::move(serial),
+                          identity,           at,         at};
+}
+
+std::vector<DeviceInstance> devices_list(const Library &library) {
+    std::vector<DeviceInstance> list;
+    for (const auto &[id, device] : library.devices())
+        list.push_back(device);
+    std::sort(list.begin(), list.end(), [](const DeviceInstance &a, const DeviceInstance &b) {
+        return a.created_at != b.created_at ? a.created_at < b.created_at : a.id < b.id;
+    });
+    return list;
+}
+
+Result<DeviceInstance> device_sighted(Library &library, const DeviceSighting &sighting) {
+    KESTREL_TRY_LET(std::string family, devices::required("familyId", sighting.family_id));
+    KESTREL_TRY_LET(std::string model, devices::required("modelId", sighting.model_id));
+    KESTREL_TRY_LET(std::string name, devices::required("name", sighting.name));
+    const std::string serial = sighting.serial ? names::trim(*sighting.serial) : std::string();
+
+    /* Without a serial there is no telling this device from another of its model. */
+    if (serial.empty()) {
+        DeviceInstance transient = new_device(library, std::move(family), std::move(model),
+                                              std::move(name), std::nullopt,
+                                              DeviceIdentity::Unresolved);
+        transient.id = unassigned_device;
+        return transient;
+    }
+
+    if (const DeviceInstance *known = find_by_serial(library, family, model, serial)) {
+        /* The stored name may be the user's own; only what the device says of itself changes. */
+        DeviceInstance device = *known;
+        device.last_seen_at = library.now();
+        device.model_id = std::move(model);
+        KESTREL_TRY(library.put_device(device));
+        return device;
+    }
+    DeviceInstance device = new_device(library, std::move(family), std::move(model),
+                                       std::move(name), serial, DeviceIdentity::Verified);
+    KESTREL_TRY(library.put_device(device));
+    return device;
+}
+
+Result<DeviceInstance> device_bind(Library &library, std::string_view family_id,
+                                   std::string_view model_id, std::string_view name) {
+    KESTREL_TRY_LET(std::string family, devices::required("familyId", family_id));
+    KESTREL_TRY_LET(std::string model, devices::required("modelId", model_id));
+    KESTREL_TRY_LET(std::string trimmed, devices::required("name", name));
+    DeviceInstance device = new_device(library, std::move(family), std::move(model),
+                                       std::move(trimmed), std::nullopt, DeviceIdentity::UserBound);
+    KESTREL_TRY(library.put_device(device));
+    return device;
+}
+
+Result<DeviceInstance> device_rename(Library &library, std::string_view id, std::string_view name) {
+    auto it = library.devices().find(std::string(id));
+    if (it == library.devices().end())
+        return Error::make(ErrorCode::NotFound, "device " + std::string(id));
+    KESTREL_TRY_LET(std::string trimmed, devices::required("name", name));
+    DeviceInstance device = it->second;
+    device.name = std::move(trimmed);
+    KESTREL_TRY(library.put_device(device));
+    return device;
+}
 
 Status Library::check_restore_device(std::string_view entry_id,
                                      const std::optional<std::string> &device_id) const {
