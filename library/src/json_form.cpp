@@ -1,5 +1,7 @@
 #include "kestrel/json_form.hpp"
 
+#include "kestrel/asset_types.hpp"
+
 #include <set>
 
 namespace kestrel {
@@ -23,6 +25,8 @@ void read(const Json &v, MoveRecord &m);
 void read(const Json &v, OpTransition &t);
 void read(const Json &v, MemberSource &s);
 void read(const Json &v, MemberInput &m);
+void read(const Json &v, ProvenanceInput &p);
+template <class T> void read(const Json &v, std::vector<T> &out);
 
 template <class E>
 concept Enumeration = std::is_enum_v<E> && requires { EnumNames<E>::json; };
@@ -340,6 +344,46 @@ void read(const Json &v, OpBegin &b) {
     f.opt("detail", b.detail);
 }
 
+void read(const Json &v, ProvenanceInput &p) {
+    Fields f(v);
+    f.req("method", p.method);
+    f.req("appId", p.app_id);
+    f.req("appVersion", p.app_version);
+    f.opt("deviceInstanceId", p.device_instance_id);
+    f.opt("sourceLocator", p.source_locator);
+}
+
+void read(const Json &v, ImportRequest &r) {
+    Fields f(v);
+    f.req("kind", r.kind);
+    f.req("name", r.name);
+    f.req("members", r.members);
+    f.opt("metadata", r.metadata);
+    f.opt("tags", r.tags);
+    f.opt("completeness", r.completeness);
+    f.req("provenance", r.provenance);
+    f.opt("onNameClash", r.on_name_clash);
+}
+
+void read(const Json &v, AssetQuery &q) {
+    Fields f(v);
+    f.opt("kind", q.kind);
+    f.opt("search", q.search);
+    f.opt("tag", q.tag);
+    f.opt("deviceInstanceId", q.device_instance_id);
+    f.opt("sort", q.sort);
+    f.opt("descending", q.descending);
+    f.opt("offset", q.offset);
+    f.opt("limit", q.limit);
+}
+
+void read(const Json &v, AssetUpdate &u) {
+    Fields f(v);
+    f.opt("metadata", u.metadata);
+    f.opt("tags", u.tags);
+    f.opt("completeness", u.completeness);
+}
+
 template <Enumeration E> Json name_of(E value) { return std::string(to_json_name(value)); }
 
 template <class T> Json list_of(const std::vector<T> &items) {
@@ -423,6 +467,10 @@ template Result<KindRegistration> from_json<KindRegistration>(const Json &);
 template Result<MemberInput> from_json<MemberInput>(const Json &);
 template Result<OpBegin> from_json<OpBegin>(const Json &);
 template Result<RestoreTarget> from_json<RestoreTarget>(const Json &);
+template Result<ProvenanceInput> from_json<ProvenanceInput>(const Json &);
+template Result<ImportRequest> from_json<ImportRequest>(const Json &);
+template Result<AssetQuery> from_json<AssetQuery>(const Json &);
+template Result<AssetUpdate> from_json<AssetUpdate>(const Json &);
 
 Json to_json(const Member &m) {
     Json j = Json::object();

@@ -91,6 +91,16 @@ bool is_white_space(char32_t c) {
     }
 }
 
+std::optional<std::u32string> code_points(std::string_view text) {
+    auto points = decode(text);
+    if (!points)
+        return std::nullopt;
+    std::u32string out;
+    for (const CodePoint &p : *points)
+        out.push_back(p.value);
+    return out;
+}
+
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 /* `text` without white space at its start (when `front`) and its end (when `back`). */

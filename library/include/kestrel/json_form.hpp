@@ -49,7 +49,8 @@ Json to_json(const GcReport &);
 /*
 ** Reads a `T` from a parsed JSON value. Available for every stored record and for the request
 ** types the command surface decodes (`KindRegistration`, `MemberInput`, `OpBegin`,
-** `RestoreTarget`). Failure: `json` naming the offending key.
+** `RestoreTarget`, and the asset requests of asset_types.hpp). Failure: `json` naming the
+** offending key.
 */
 template <class T> Result<T> from_json(const Json &value);
 

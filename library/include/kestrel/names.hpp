@@ -31,6 +31,9 @@ bool is_white_space(char32_t c);
 /* True for the characters below U+0020 and from U+007F to U+009F. */
 bool is_control(char32_t c);
 
+/* The code points of UTF-8 `text`, or nothing when it is not valid UTF-8. */
+std::optional<std::u32string> code_points(std::string_view text);
+
 /* `text` without leading and trailing white space (as `is_white_space` defines it). Invalid
 ** UTF-8 is left as it is. */
 std::string trim(std::string_view text);
