@@ -12,19 +12,10 @@ namespace kestrel {
 
 namespace {
 
-/* True for a byte below 0x20, DEL, or the two-byte UTF-8 forms of U+0080 to U+009F. */
-bool has_control(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-            return true;
-        if (c == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F)
-                return true;
-        }
-    }
-    return false;
+/* True when `text` is UTF-8 without a control character. */
+bool plain_text(std::string_view text) {
+    auto points = names::code_points(text);
+    return points && std::none_of(points->begin(), points->end(), names::is_control);
 }
 
 /* The stored device of `family` with `serial`, preferring one of the same `model`. */
@@ -48,7 +39,7 @@ namespace devices {
 
 Result<std::string> required(std::string_view field, std::string_view value) {
     std::string trimmed = names::trim(value);
-    if (trimmed.empty() || has_control(trimmed))
+    if (trimmed.empty() || !plain_text(trimmed))
         return Error::make(ErrorCode::Invalid,
                            std::string(field) + " is empty or has a control character");
     return trimmed;

@@ -1,7 +1,7 @@
 // Planning a device restore: every rule, in the order they decide, checked on the plan's JSON
 // form as the front end receives it.
 #include "kestrel/recycle.hpp"
-#include "kestrel/recycle_forms.hpp"
+#include "kestrel/bin_forms.hpp"
 #include "support/bin_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 */
 #pragma once
 
+#include "kestrel/bin_types.hpp"
 #include "kestrel/error.hpp"
 #include "kestrel/fsutil.hpp"
-#include "kestrel/types.hpp"
 
 #include <optional>
 #include <set>
@@ -22,17 +22,6 @@
 namespace kestrel {
 
 class Library;
-
-/* What the application hands over when the user deletes one of its own items. */
-struct AppItemRequest {
-    std::string kind;
-    std::string name;
-    AppOrigin origin;
-    std::vector<MemberInput> members; /* files, staged uploads or moves */
-    Json metadata;                    /* null when absent */
-    std::optional<Completeness> completeness;
-    bool operator==(const AppItemRequest &) const = default;
-};
 
 /*
 ** The bin entries an app-item put may be a repeat of: entries of the request's kind, not in

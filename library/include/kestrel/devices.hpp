@@ -10,6 +10,7 @@
 */
 #pragma once
 
+#include "kestrel/bin_types.hpp"
 #include "kestrel/library.hpp"
 
 #include <optional>
@@ -18,15 +19,6 @@
 #include <vector>
 
 namespace kestrel {
-
-/* What the application reports of a connected device. */
-struct DeviceSighting {
-    std::string family_id;
-    std::string model_id;
-    std::string name;
-    std::optional<std::string> serial;
-    bool operator==(const DeviceSighting &) const = default;
-};
 
 namespace devices {
 

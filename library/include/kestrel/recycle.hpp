@@ -18,6 +18,8 @@
 */
 #pragma once
 
+#include "kestrel/asset_types.hpp"
+#include "kestrel/bin_types.hpp"
 #include "kestrel/library.hpp"
 
 #include <optional>
@@ -29,122 +31,6 @@
 
 namespace kestrel {
 
-/* The application restoring items; its id and version go into the provenance of an item that
-** comes back from the bin as a new asset. */
-struct AppIdentity {
-    std::string app_id;
-    std::string app_version;
-};
-
-/* Content pulled from a device before the device is overwritten. Moves are not allowed. */
-struct CaptureRequest {
-    std::string kind;
-    std::string name;
-    std::string device_instance_id; /* a known device, or "unassigned" */
-    RestoreTarget restore_target;
-    std::vector<MemberInput> members;
-    Json metadata;                            /* null when absent */
-    std::optional<Completeness> completeness; /* "complete" when absent */
-    bool operator==(const CaptureRequest &) const = default;
-};
-
-/* One bank of slots on a device, slots in the device's order. */
-struct SlotBank {
-    std::string id;
-    std::vector<std::string> slots;
-    bool read_only = false;
-    bool operator==(const SlotBank &) const = default;
-};
-
-/* What the application knows about the connected device when it plans a restore. */
-struct RestoreContext {
-    std::vector<std::string> occupied_locators;
-    std::vector<std::string> occupied_slots;
-    std::optional<std::string> connected_device_instance_id;
-    std::vector<SlotBank> slot_banks;
-    OnSlotTaken on_slot_taken = OnSlotTaken::Refuse;
-    bool operator==(const RestoreContext &) const = default;
-};
-
-enum class PlanOutcome : std::uint8_t { Original, KeepBoth, NextFreeSlot, Replace, Refused };
-template <> struct EnumNames<PlanOutcome> {
-    static constexpr std::array<std::string_view, 5> json{"original", "keep-both",
-                                                          "next-free-slot", "replace", "refused"};
-};
-
-/*
-** How a device capture would go back to its device. Which fields are present depends on the
-** outcome:
-**   original        name, target (the captured one)
-**   keep-both       target {new locator, captured slot}
-**   next-free-slot  name, target {captured locator, new slot}, fromReadOnly
-**   replace         name, target (the captured one, although its slot is occupied)
-**   refused         reason, and nextFreeSlot for a taken slot when a free one exists
-*/
-struct RestorePlan {
-    PlanOutcome outcome = PlanOutcome::Refused;
-    std::optional<std::string> name;
-    std::optional<RestoreTarget> target;
-    std::optional<bool> from_read_only;
-    std::optional<RefusalReason> reason;
-    std::optional<std::string> next_free_slot;
-    bool operator==(const RestorePlan &) const = default;
-};
-
-/* What a permanent deletion did; `held`, `pinned` and `notFound` list ids it left alone. */
-struct BinDeleteReport {
-    std::vector<std::string> deleted;
-    std::vector<std::string> held;
-    std::vector<std::string> pinned;
-    std::vector<std::string> not_found;
-    std::uint64_t objects_removed = 0;
-    std::uint64_t bytes_freed = 0;
-    bool operator==(const BinDeleteReport &) const = default;
-};
-
-/* Entries purged for expiry, and due entries skipped because an op still holds them. */
-struct PurgeReport {
-    std::vector<std::string> purged;
-    std::vector<std::string> held;
-    bool operator==(const PurgeReport &) const = default;
-};
-
-/* The body of a legacy device capture: where on which device it came from. */
-struct LegacyCapture {
-    std::string device_instance_id;
-    RestoreTarget restore_target;
-    bool operator==(const LegacyCapture &) const = default;
-};
-
-/* One item of the application's older storage, to be imported into the bin once. A legacy
-** item is an app item (its origin) or a device capture, never a library item. */
-struct LegacyEntry {
-    std::string legacy_key;
-    std::string kind;
-    std::string name;
-    Millis deleted_at = 0;
-    std::optional<Millis> expires_at;
-    bool pinned = false;
-    std::vector<MemberInput> members; /* moves allowed */
-    Json metadata;
-    std::optional<Completeness> completeness;
-    std::variant<AppOrigin, LegacyCapture> body;
-    bool operator==(const LegacyEntry &) const = default;
-};
-
-enum class LegacyOutcome : std::uint8_t { Imported, AlreadyImported, Failed };
-template <> struct EnumNames<LegacyOutcome> {
-    static constexpr std::array<std::string_view, 3> json{"imported", "already-imported",
-                                                          "failed"};
-};
-
-struct LegacyResult {
-    std::string legacy_key;
-    LegacyOutcome outcome = LegacyOutcome::Failed;
-    std::optional<std::string> entry_id; /* imported or already imported */
-    std::optional<Error> error;          /* failed */
-};
-
 /* ---- listing, pinning --------------------------------------------------------------------- */
 
 /* Every entry, newest `deletedAt` first; entries binned in the same millisecond by id. */
@@ -152,6 +38,21 @@ std::vector<RecycleEntry> recycle_list(const Library &library);
 
 /* Sets or clears `pinned` (a pinned entry never expires) and returns the entry. */
 Result<RecycleEntry> recycle_pin(Library &library, std::string_view entry_id, bool pinned);
+
+/* ---- restoring into the library ------------------------------------------------------------ */
+
+/*
+** Brings an entry back into the library as an asset. A deleted asset returns with its former
+** id; an app item (when its kind allows it) or a device capture becomes a new asset whose
+** provenance says "restored" by `app` (a capture also names its device and locator). The name
+** follows the clash rules of an import. Refused when the entry is held (`held` "recycle entry
+** {} is in use by an unfinished op"), its kind is unknown, an app item's kind keeps app items
+** to their app, its objects are missing, or an asset with its id exists again (`invalid`
+** "asset {} already exists"). The command layer's undo of a delete ends here too, once its
+** ticket is dealt with.
+*/
+Result<AssetResult> recycle_restore(Library &library, std::string_view entry_id,
+                                    OnNameClash on_name_clash, const AppIdentity &app);
 
 /* The answer to an undo whose ticket was valid when taken but whose window ended before the
 ** library could be reached. */

@@ -1,5 +1,6 @@
 #include "support/bin_fixture.hpp"
 
+#include "kestrel/assets.hpp"
 #include "kestrel/devices.hpp"
 #include "kestrel/ids.hpp"
 
@@ -8,13 +9,11 @@ namespace kestrel::testing {
 BinTest::BinTest() : opened_(open_ok(root_, clock_)) { register_kinds(); }
 
 void BinTest::register_kinds() {
-    auto &kinds = lib().kinds();
-    kinds[kit_kind] = KindRegistration{kit_kind, "Kit", Relocation::KeepBoth, std::nullopt, true,
-                                       true};
-    kinds[sound_kind] = KindRegistration{sound_kind, "Sound", Relocation::KeepBoth, 12u, false,
-                                         true};
-    kinds[pattern_kind] = KindRegistration{pattern_kind, "Pattern", Relocation::None,
-                                           std::nullopt, false, false};
+    Status registered = kestrel::register_kinds(
+        lib(), {{kit_kind, "Kit", Relocation::KeepBoth, std::nullopt, true, true},
+                {sound_kind, "Sound", Relocation::KeepBoth, 12u, false, true},
+                {pattern_kind, "Pattern", Relocation::None, std::nullopt, false, false}});
+    ASSERT_TRUE(registered.ok());
 }
 
 void BinTest::reopen() {
