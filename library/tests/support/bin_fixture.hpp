@@ -19,7 +19,7 @@ inline constexpr const char *sound_kind = "po33.sound";   /* keep both, 12-byte 
 inline constexpr const char *pattern_kind = "po32.pattern"; /* names fixed, app items stay apps */
 
 class BinTest : public ::testing::Test {
-  protected:
+  public:
     BinTest();
 
     Library &lib() { return *opened_.library; }
