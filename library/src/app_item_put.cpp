@@ -4,6 +4,7 @@
 */
 #include "kestrel/app_items.hpp"
 
+#include "kestrel/assets.hpp"
 #include "kestrel/hash.hpp"
 #include "kestrel/library.hpp"
 #include "kestrel/names.hpp"
@@ -99,10 +100,8 @@ std::vector<RecycleEntry> same_app_item(const Library &library, const AppItemReq
 }
 
 Result<RecycleEntry> recycle_put_app_item(Library &library, const AppItemRequest &request) {
-    auto kind = library.kinds().find(request.kind);
-    if (kind == library.kinds().end())
-        return Error::make(ErrorCode::UnknownKind, request.kind);
-    KESTREL_TRY_LET(std::string name, names::validate(request.name, kind->second.max_name_bytes));
+    KESTREL_TRY_LET(KindRegistration kind, find_kind(library, request.kind));
+    KESTREL_TRY_LET(std::string name, names::validate(request.name, kind.max_name_bytes));
     KESTREL_TRY(app_items::check_origin(request.origin));
     KESTREL_TRY(check_member_inputs(library, request.members, true));
 

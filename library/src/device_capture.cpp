@@ -3,16 +3,15 @@
 ** bin until it is written back to that very device.
 */
 #include "bin_rules.hpp"
+#include "kestrel/assets.hpp"
 #include "kestrel/names.hpp"
 #include "kestrel/recycle.hpp"
 
 namespace kestrel {
 
 Result<RecycleEntry> recycle_capture(Library &library, const CaptureRequest &request) {
-    auto kind = library.kinds().find(request.kind);
-    if (kind == library.kinds().end())
-        return Error::make(ErrorCode::UnknownKind, request.kind);
-    KESTREL_TRY_LET(std::string name, names::validate(request.name, kind->second.max_name_bytes));
+    KESTREL_TRY_LET(KindRegistration kind, find_kind(library, request.kind));
+    KESTREL_TRY_LET(std::string name, names::validate(request.name, kind.max_name_bytes));
     if (request.device_instance_id != unassigned_device &&
         !library.devices().contains(request.device_instance_id))
         return Error::make(ErrorCode::NotFound, "device " + request.device_instance_id);

@@ -3,6 +3,8 @@
 */
 #include "kestrel/devices.hpp"
 
+#include "bin_rules.hpp"
+
 #include "kestrel/ids.hpp"
 #include "kestrel/names.hpp"
 
@@ -121,7 +123,7 @@ Status Library::check_restore_device(std::string_view entry_id,
                                      const std::optional<std::string> &device_id) const {
     auto it = entries_.find(std::string(entry_id));
     if (it == entries_.end())
-        return Error::make(ErrorCode::NotFound, "recycle entry " + std::string(entry_id));
+        return bin::entry_not_found(entry_id);
     const auto *capture = std::get_if<DeviceCapture>(&it->second.body);
     if (!capture)
         return Error::make(ErrorCode::Invalid,

@@ -6,6 +6,7 @@
 #include "kestrel/hash.hpp"
 #include "kestrel/ids.hpp"
 #include "kestrel/library.hpp"
+#include "bin_rules.hpp"
 #include "text.hpp"
 
 #include <algorithm>
@@ -13,15 +14,6 @@
 namespace kestrel {
 
 namespace {
-
-Error entry_not_found(std::string_view id) {
-    return Error::make(ErrorCode::NotFound, "recycle entry " + std::string(id));
-}
-
-Error entry_held(std::string_view id) {
-    return Error::make(ErrorCode::Held,
-                       "recycle entry " + std::string(id) + " is held by an unfinished op");
-}
 
 Error recovery_invalid(std::string detail) {
     return Error::make(ErrorCode::RecoveryInvalid, detail);
@@ -136,7 +128,7 @@ std::set<std::string> Library::held_assets() const {
 Result<std::uint64_t> Library::claim_entry(std::string_view entry_id) {
     auto it = entries_.find(std::string(entry_id));
     if (it == entries_.end())
-        return entry_not_found(entry_id);
+        return bin::entry_not_found(entry_id);
     RecycleEntry entry = it->second;
     entry.use_generation += 1;
     KESTREL_TRY(put_entry(entry));
@@ -153,11 +145,11 @@ Result<Op> Library::journal_begin(const OpBegin &begin) {
         return Error::make(ErrorCode::Invalid, "a device restore names the capture it restores");
     if (begin.entry_id) {
         if (!entries_.contains(*begin.entry_id))
-            return entry_not_found(*begin.entry_id);
+            return bin::entry_not_found(*begin.entry_id);
         if (begin.kind == OpKind::DeviceRestore)
             KESTREL_TRY(check_restore_device(*begin.entry_id, begin.device_instance_id));
         if (held_entries().contains(*begin.entry_id))
-            return entry_held(*begin.entry_id);
+            return bin::entry_held(*begin.entry_id);
     }
     if (begin.destructive && begin.asset_id && held_assets().contains(*begin.asset_id))
         return Error::make(ErrorCode::Held, "asset " + *begin.asset_id + " is waiting on recovery");
@@ -220,7 +212,7 @@ Result<Op> Library::journal_attach_recovery(std::string_view op_id, std::string_
         return Error::transition(ident_name(op.state), ident_name(OpState::RecoveryVerified));
     auto it = entries_.find(std::string(entry_id));
     if (it == entries_.end())
-        return entry_not_found(entry_id);
+        return bin::entry_not_found(entry_id);
     const auto *capture = std::get_if<DeviceCapture>(&it->second.body);
     if (!capture)
         return Error::make(ErrorCode::Invalid,
@@ -237,7 +229,7 @@ Result<Op> Library::journal_attach_recovery(std::string_view op_id, std::string_
     if (op.target && (op.target->locator != captured.locator || op.target->slot != captured.slot))
         return recovery_invalid("entry " + entry + " is of another item");
     if (held_entries().contains(entry))
-        return entry_held(entry);
+        return bin::entry_held(entry);
     /* The copy is about to become the only way back: every byte of it must be readable. */
     if (Status verified = verify_members(capture->members); !verified)
         return recovery_invalid("entry " + entry + ": " + verified.error().message);

@@ -3,6 +3,7 @@
 ** once the entry is safe, makes the import happen once however often it is asked for.
 */
 #include "kestrel/app_items.hpp"
+#include "kestrel/assets.hpp"
 #include "kestrel/names.hpp"
 #include "kestrel/recycle.hpp"
 #include "moving_put.hpp"
@@ -27,10 +28,8 @@ Result<std::optional<std::string>> imported_before(Library &library, const std::
 
 /* The checks made before anything is touched; returns the entry to write (without members). */
 Result<RecycleEntry> prepare(Library &library, const LegacyEntry &legacy) {
-    auto kind = library.kinds().find(legacy.kind);
-    if (kind == library.kinds().end())
-        return Error::make(ErrorCode::UnknownKind, legacy.kind);
-    KESTREL_TRY_LET(std::string name, names::validate(legacy.name, kind->second.max_name_bytes));
+    KESTREL_TRY_LET(KindRegistration kind, find_kind(library, legacy.kind));
+    KESTREL_TRY_LET(std::string name, names::validate(legacy.name, kind.max_name_bytes));
 
     const Completeness completeness = legacy.completeness.value_or(Completeness::Complete);
     EntryBody body;
