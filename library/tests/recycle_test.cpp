@@ -389,3 +389,60 @@ TEST_F(BinTest, AppRestoreIsOnlyForAppItemsWhoseContentIsThere) {
     expect_error(not_app_restore.error(), ErrorCode::Invalid,
                  "invalid request: op " + pull + " is not an app restore");
 }
+
+TEST_F(BinTest, CaptureStoresDeviceContentUnderACaptureOp) {
+    const std::string device = add_device();
+    write_file(outside_ / "kick.wav", "kick");
+    CaptureRequest request{sound_kind, " Kick ", device, {"kick.wav", "A1"},
+                           {file_input("kick.wav", outside_ / "kick.wav"),
+                            upload_input("meta.json", make_upload(lib(), "{}"))},
+                           Json{{"bpm", 120}}, std::nullopt};
+    auto entry = recycle_capture(lib(), request);
+    ASSERT_TRUE(entry.ok()) << entry.error().message;
+    EXPECT_EQ(entry->name, "Kick");
+    const auto &capture = std::get<DeviceCapture>(entry->body);
+    EXPECT_EQ(capture.device_instance_id, device);
+    EXPECT_EQ(capture.restore_target, (RestoreTarget{"kick.wav", "A1"}));
+    EXPECT_EQ(capture.metadata, request.metadata);
+    EXPECT_EQ(capture.completeness, Completeness::Complete);
+    EXPECT_EQ(capture.members,
+              (std::vector<Member>{{"kick.wav", tagged_hash("kick"), 4, "data"},
+                                   {"meta.json", tagged_hash("{}"), 2, "data"}}));
+    EXPECT_EQ(lib().read_record<RecycleEntry>(entry->id)->value(), *entry);
+    const Op op = lib().journal_list(false).back();
+    EXPECT_EQ(op.kind, OpKind::Capture);
+    EXPECT_EQ(op.state, OpState::Committed);
+    EXPECT_TRUE(fs::exists(outside_ / "kick.wav")) << "a capture copies";
+    EXPECT_TRUE(fs::is_empty(root_ / "staging" / "uploads"));
+
+    const std::string unknown = new_uuid();
+    request.device_instance_id = unknown;
+    auto stranger = recycle_capture(lib(), request);
+    ASSERT_FALSE(stranger.ok());
+    expect_error(stranger.error(), ErrorCode::NotFound, "not found: device " + unknown);
+
+    request.device_instance_id = "unassigned";
+    request.members = {move_input("kick.wav", outside_ / "kick.wav")};
+    auto moving = recycle_capture(lib(), request);
+    ASSERT_FALSE(moving.ok());
+    expect_error(moving.error(), ErrorCode::Invalid,
+                 "invalid request: \"kick.wav\": only a binned app item or a legacy entry can "
+                 "move a file");
+
+    request.members = {file_input("kick.wav", outside_ / "gone.wav")};
+    clock_.advance(1); // so that the journal lists this op last
+    auto failed = recycle_capture(lib(), request);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code, ErrorCode::NotFound);
+    const Op interrupted = lib().journal_list(false).back();
+    EXPECT_EQ(interrupted.state, OpState::Interrupted);
+    EXPECT_FALSE(lib().entries().contains(*interrupted.entry_id));
+    EXPECT_FALSE(fs::exists(lib().staging_dir(interrupted.id)));
+    EXPECT_EQ(lib().entries().size(), 1u);
+}
+
+TEST(UndoWindow, PassedWindowIsTheLibraryBeingUnavailable) {
+    const Error passed = undo_window_passed();
+    EXPECT_EQ(passed.code, ErrorCode::LibraryLocked);
+    EXPECT_EQ(passed.message, "the library isn't available: the undo window has passed");
+}
