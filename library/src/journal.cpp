@@ -49,7 +49,15 @@ Status Library::op_move(Op &op, OpState state) {
     op.updated_at = at;
     op.state = state;
     op.history.push_back(OpTransition{state, at});
-    return put_op(op);
+    /* Recovery judges a local op by the records on disk, never by the state it finds the op in.
+    ** So a state change of a local op needs its new content flushed (a half-written op would be
+    ** unreadable) but not the journal folder: should a power cut undo the rename, the previous,
+    ** complete version of the same op is found and recovery reaches the same outcome. A device
+    ** op's state is all recovery has to go on (it tells a half-written device from an untouched
+    ** one), so its moves are flushed in full. */
+    KESTREL_TRY(put_record("journal", op, is_device_kind(op.kind)));
+    ops_[op.id] = op;
+    return {};
 }
 
 Result<Op> Library::moving_op(OpKind kind, std::string entry_id, std::vector<MoveRecord> moves) {

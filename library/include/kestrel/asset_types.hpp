@@ -40,14 +40,14 @@ struct ImportRequest {
 /* JSON keys, all optional: kind, search, tag, deviceInstanceId, sort ("name"), descending
 ** (false), offset (0), limit (200 when absent, never more than 1,000). */
 struct AssetQuery {
-    std::optional<std::string> kind;
-    std::optional<std::string> search;
-    std::optional<std::string> tag;
-    std::optional<std::string> device_instance_id;
+    std::optional<std::string> kind{};
+    std::optional<std::string> search{};
+    std::optional<std::string> tag{};
+    std::optional<std::string> device_instance_id{};
     AssetSort sort = AssetSort::Name;
     bool descending = false;
     std::uint64_t offset = 0;
-    std::optional<std::uint64_t> limit;
+    std::optional<std::uint64_t> limit{};
     bool operator==(const AssetQuery &) const = default;
 };
 
