@@ -172,8 +172,9 @@ TEST_P(RepeatedPut, ReturnsTheEarlierEntryOnlyForTheSameVerifiedItem) {
     EXPECT_FALSE(fs::exists(outside_ / "kit.json")) << "the moved source goes either way";
     EXPECT_TRUE(fs::exists(outside_ / "notes.txt"));
     EXPECT_TRUE(fs::is_empty(root_ / "staging" / "uploads"));
-    if (c.repeat)
+    if (c.repeat) {
         EXPECT_EQ(again, lib().entries().at(first.id)) << "returned unchanged";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatedPut, ::testing::ValuesIn(repeat_cases),

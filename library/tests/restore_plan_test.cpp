@@ -9,6 +9,9 @@
 using namespace kestrel;
 using namespace kestrel::testing;
 
+constexpr const char *kit_kind = BinTest::kit_kind, *sound_kind = BinTest::sound_kind,
+                      *pattern_kind = BinTest::pattern_kind;
+
 namespace {
 
 enum class Connected { Same, Other, Nothing };

@@ -13,13 +13,13 @@
 
 namespace kestrel::testing {
 
-/* Kind ids registered by `BinTest`. */
-inline constexpr const char *kit_kind = "po32.kit";       /* keep both, case-insensitive */
-inline constexpr const char *sound_kind = "po33.sound";   /* keep both, 12-byte names */
-inline constexpr const char *pattern_kind = "po32.pattern"; /* names fixed, app items stay apps */
-
 class BinTest : public ::testing::Test {
   public:
+    /* The registered kinds. */
+    static constexpr const char *kit_kind = "po32.kit";         /* keep both, case-insensitive */
+    static constexpr const char *sound_kind = "po33.sound";     /* keep both, 12-byte names */
+    static constexpr const char *pattern_kind = "po32.pattern"; /* fixed names; apps keep items */
+
     BinTest();
 
     Library &lib() { return *opened_.library; }
