@@ -5,6 +5,7 @@
 #include "kestrel/ids.hpp"
 #include "kestrel/json_form.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -58,7 +59,14 @@ Status make_dirs(const fs::path &dir) {
     return {};
 }
 
+namespace {
+std::atomic<std::uint64_t> fsyncs{0};
+} // namespace
+
+std::uint64_t fsync_count() { return fsyncs.load(std::memory_order_relaxed); }
+
 Status sync_fd(int fd, std::string_view what) {
+    fsyncs.fetch_add(1, std::memory_order_relaxed);
     if (::fsync(fd) != 0)
         return Error::io(what, errno);
     return {};
@@ -86,7 +94,8 @@ Status write_all(int fd, std::span<const char> bytes, std::string_view what) {
     return {};
 }
 
-Status write_durable(const fs::path &dir, std::string_view name, std::string_view bytes) {
+Status write_durable(const fs::path &dir, std::string_view name, std::string_view bytes,
+                     bool sync_folder) {
     KESTREL_TRY(make_dirs(dir));
     const fs::path tmp = dir / (".tmp-" + new_uuid());
     const fs::path target = dir / name;
@@ -116,12 +125,13 @@ Status write_durable(const fs::path &dir, std::string_view name, std::string_vie
     }
     /* The rename lives in the folder; until the folder is flushed it may be undone by a power
     ** cut, bringing back the old record. */
-    return sync_dir(dir);
+    return sync_folder ? sync_dir(dir) : Status();
 }
 
-Status write_json(const fs::path &dir, std::string_view name, const nlohmann::ordered_json &value) {
+Status write_json(const fs::path &dir, std::string_view name, const nlohmann::ordered_json &value,
+                  bool sync_folder) {
     KESTREL_TRY_LET(std::string text, dump_record(value));
-    return write_durable(dir, name, text);
+    return write_durable(dir, name, text, sync_folder);
 }
 
 Status remove_durable(const fs::path &path) {

@@ -6,6 +6,7 @@
 #include "kestrel/hash.hpp"
 #include "kestrel/ids.hpp"
 #include "kestrel/library.hpp"
+#include "bin_rules.hpp"
 #include "text.hpp"
 
 #include <algorithm>
@@ -13,15 +14,6 @@
 namespace kestrel {
 
 namespace {
-
-Error entry_not_found(std::string_view id) {
-    return Error::make(ErrorCode::NotFound, "recycle entry " + std::string(id));
-}
-
-Error entry_held(std::string_view id) {
-    return Error::make(ErrorCode::Held,
-                       "recycle entry " + std::string(id) + " is held by an unfinished op");
-}
 
 Error recovery_invalid(std::string detail) {
     return Error::make(ErrorCode::RecoveryInvalid, detail);
@@ -57,7 +49,15 @@ Status Library::op_move(Op &op, OpState state) {
     op.updated_at = at;
     op.state = state;
     op.history.push_back(OpTransition{state, at});
-    return put_op(op);
+    /* Recovery judges a local op by the records on disk, never by the state it finds the op in.
+    ** So a state change of a local op needs its new content flushed (a half-written op would be
+    ** unreadable) but not the journal folder: should a power cut undo the rename, the previous,
+    ** complete version of the same op is found and recovery reaches the same outcome. A device
+    ** op's state is all recovery has to go on (it tells a half-written device from an untouched
+    ** one), so its moves are flushed in full. */
+    KESTREL_TRY(put_record("journal", op, is_device_kind(op.kind)));
+    ops_[op.id] = op;
+    return {};
 }
 
 Result<Op> Library::moving_op(OpKind kind, std::string entry_id, std::vector<MoveRecord> moves) {
@@ -136,7 +136,7 @@ std::set<std::string> Library::held_assets() const {
 Result<std::uint64_t> Library::claim_entry(std::string_view entry_id) {
     auto it = entries_.find(std::string(entry_id));
     if (it == entries_.end())
-        return entry_not_found(entry_id);
+        return bin::entry_not_found(entry_id);
     RecycleEntry entry = it->second;
     entry.use_generation += 1;
     KESTREL_TRY(put_entry(entry));
@@ -153,11 +153,11 @@ Result<Op> Library::journal_begin(const OpBegin &begin) {
         return Error::make(ErrorCode::Invalid, "a device restore names the capture it restores");
     if (begin.entry_id) {
         if (!entries_.contains(*begin.entry_id))
-            return entry_not_found(*begin.entry_id);
+            return bin::entry_not_found(*begin.entry_id);
         if (begin.kind == OpKind::DeviceRestore)
             KESTREL_TRY(check_restore_device(*begin.entry_id, begin.device_instance_id));
         if (held_entries().contains(*begin.entry_id))
-            return entry_held(*begin.entry_id);
+            return bin::entry_held(*begin.entry_id);
     }
     if (begin.destructive && begin.asset_id && held_assets().contains(*begin.asset_id))
         return Error::make(ErrorCode::Held, "asset " + *begin.asset_id + " is waiting on recovery");
@@ -220,7 +220,7 @@ Result<Op> Library::journal_attach_recovery(std::string_view op_id, std::string_
         return Error::transition(ident_name(op.state), ident_name(OpState::RecoveryVerified));
     auto it = entries_.find(std::string(entry_id));
     if (it == entries_.end())
-        return entry_not_found(entry_id);
+        return bin::entry_not_found(entry_id);
     const auto *capture = std::get_if<DeviceCapture>(&it->second.body);
     if (!capture)
         return Error::make(ErrorCode::Invalid,
@@ -237,7 +237,7 @@ Result<Op> Library::journal_attach_recovery(std::string_view op_id, std::string_
     if (op.target && (op.target->locator != captured.locator || op.target->slot != captured.slot))
         return recovery_invalid("entry " + entry + " is of another item");
     if (held_entries().contains(entry))
-        return entry_held(entry);
+        return bin::entry_held(entry);
     /* The copy is about to become the only way back: every byte of it must be readable. */
     if (Status verified = verify_members(capture->members); !verified)
         return recovery_invalid("entry " + entry + ": " + verified.error().message);

@@ -1,6 +1,7 @@
 #include "kestrel/json_form.hpp"
 
 #include "kestrel/asset_types.hpp"
+#include "kestrel/bin_types.hpp"
 
 #include <set>
 
@@ -26,6 +27,7 @@ void read(const Json &v, OpTransition &t);
 void read(const Json &v, MemberSource &s);
 void read(const Json &v, MemberInput &m);
 void read(const Json &v, ProvenanceInput &p);
+void read(const Json &v, SlotBank &b);
 template <class T> void read(const Json &v, std::vector<T> &out);
 
 template <class E>
@@ -384,6 +386,78 @@ void read(const Json &v, AssetUpdate &u) {
     f.opt("completeness", u.completeness);
 }
 
+void read(const Json &v, CaptureRequest &r) {
+    Fields f(v);
+    f.req("kind", r.kind);
+    f.req("name", r.name);
+    f.req("deviceInstanceId", r.device_instance_id);
+    f.req("restoreTarget", r.restore_target);
+    f.req("members", r.members);
+    f.opt("metadata", r.metadata);
+    f.opt("completeness", r.completeness);
+}
+
+void read(const Json &v, SlotBank &b) {
+    Fields f(v);
+    f.req("id", b.id);
+    f.req("slots", b.slots);
+    f.opt("readOnly", b.read_only);
+}
+
+void read(const Json &v, RestoreContext &c) {
+    Fields f(v);
+    f.opt("occupiedLocators", c.occupied_locators);
+    f.opt("occupiedSlots", c.occupied_slots);
+    f.opt("connectedDeviceInstanceId", c.connected_device_instance_id);
+    f.opt("slotBanks", c.slot_banks);
+    f.req("onSlotTaken", c.on_slot_taken);
+}
+
+void read(const Json &v, LegacyEntry &e) {
+    Fields f(v);
+    f.req("legacyKey", e.legacy_key);
+    f.req("kind", e.kind);
+    f.req("name", e.name);
+    f.req("deletedAt", e.deleted_at);
+    f.opt("expiresAt", e.expires_at);
+    f.opt("pinned", e.pinned);
+    f.req("members", e.members);
+    f.opt("metadata", e.metadata);
+    f.opt("completeness", e.completeness);
+    std::string type;
+    f.req("type", type);
+    if (type == "app-item") {
+        AppOrigin origin;
+        f.req("origin", origin);
+        e.body = std::move(origin);
+    } else if (type == "device-capture") {
+        LegacyCapture capture;
+        f.req("deviceInstanceId", capture.device_instance_id);
+        f.req("restoreTarget", capture.restore_target);
+        e.body = std::move(capture);
+    } else {
+        throw FormError{"type: unknown variant " + in_quotes(type)};
+    }
+}
+
+void read(const Json &v, AppItemRequest &r) {
+    Fields f(v);
+    f.req("kind", r.kind);
+    f.req("name", r.name);
+    f.req("origin", r.origin);
+    f.req("members", r.members);
+    f.opt("metadata", r.metadata);
+    f.opt("completeness", r.completeness);
+}
+
+void read(const Json &v, DeviceSighting &s) {
+    Fields f(v);
+    f.req("familyId", s.family_id);
+    f.req("modelId", s.model_id);
+    f.req("name", s.name);
+    f.opt("serial", s.serial);
+}
+
 template <Enumeration E> Json name_of(E value) { return std::string(to_json_name(value)); }
 
 template <class T> Json list_of(const std::vector<T> &items) {
@@ -471,6 +545,13 @@ template Result<ProvenanceInput> from_json<ProvenanceInput>(const Json &);
 template Result<ImportRequest> from_json<ImportRequest>(const Json &);
 template Result<AssetQuery> from_json<AssetQuery>(const Json &);
 template Result<AssetUpdate> from_json<AssetUpdate>(const Json &);
+template Result<AppOrigin> from_json<AppOrigin>(const Json &);
+template Result<CaptureRequest> from_json<CaptureRequest>(const Json &);
+template Result<SlotBank> from_json<SlotBank>(const Json &);
+template Result<RestoreContext> from_json<RestoreContext>(const Json &);
+template Result<LegacyEntry> from_json<LegacyEntry>(const Json &);
+template Result<AppItemRequest> from_json<AppItemRequest>(const Json &);
+template Result<DeviceSighting> from_json<DeviceSighting>(const Json &);
 
 Json to_json(const Member &m) {
     Json j = Json::object();

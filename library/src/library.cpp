@@ -197,9 +197,10 @@ template Result<std::optional<Op>> Library::read_record(std::string_view) const;
 template Result<std::optional<DeviceInstance>> Library::read_record(std::string_view) const;
 template Result<std::optional<LegacyMarker>> Library::read_record(std::string_view) const;
 
-template <class T> Status Library::put_record(std::string_view dir_name, const T &record) const {
+template <class T>
+Status Library::put_record(std::string_view dir_name, const T &record, bool sync_folder) const {
     KESTREL_TRY_LET(std::string file, record_file(record.id));
-    return write_json(root_ / dir_name, file, to_json(record));
+    return write_json(root_ / dir_name, file, to_json(record), sync_folder);
 }
 
 Status Library::put_asset(const AssetManifest &asset) {

@@ -257,6 +257,28 @@ TEST(AssetImportCrash, AFaultPointMidImportLeavesAStateTheNextOpenSettles) {
     }
 }
 
+TEST_F(AssetFixture, AnImportFlushesWhatRecoveryNeedsAndNoMore) {
+    // Each flush below is one fsync. A new journal file: content and folder (2). The moves to
+    // writing, verifying and committed: content only (1 each), as recovery of an import never
+    // looks at the state. The object's name in its prefix folder (1), and the prefix folder's
+    // name in objects/sha256 when the folder is new (1). The asset record: content and folder (2).
+    for (const std::string content : {"first", "second", "third"}) {
+        ImportRequest req = request(kit_kind, content, content);
+        const fs::path prefix =
+            lib->store().object_path(hash::hash_bytes(content)).parent_path();
+        const std::uint64_t new_prefix = fs::exists(prefix) ? 0 : 1;
+        const std::uint64_t before = fsync_count();
+        ASSERT_TRUE(import_asset(*lib, req).ok());
+        EXPECT_EQ(fsync_count() - before, 8 + new_prefix) << content;
+    }
+    // A device op's state is what recovery goes on, so its moves flush the journal folder too.
+    auto op = lib->journal_begin(OpBegin{OpKind::DevicePull});
+    ASSERT_TRUE(op.ok());
+    const std::uint64_t before = fsync_count();
+    ASSERT_TRUE(lib->journal_advance(op->id, OpState::Writing, std::nullopt).ok());
+    EXPECT_EQ(fsync_count() - before, 2u);
+}
+
 TEST_F(AssetFixture, StagedBytesBecomeAnUploadThatAnImportConsumes) {
     auto staged = stage_bytes(*lib, std::string("\0raw\xFF bytes", 11));
     ASSERT_TRUE(staged.ok()) << staged.error().message;

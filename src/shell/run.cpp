@@ -175,6 +175,8 @@ int run(int argc, char **argv) {
         shell.log->write(LogLevel::error, "app", "the restart failed");
         return 1;
     }
+    // The last line of a run: what follows in the log belongs to the next one.
+    shell.log->write(LogLevel::info, "app", std::string(app::kAppName) + " stopped");
     return loop_status != 0 ? loop_status : shell.exit_status;
 }
 

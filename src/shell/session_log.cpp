@@ -81,6 +81,13 @@ void SessionLog::write(LogLevel level, std::string_view source, std::string_view
         rotate();
 }
 
+bool is_rotated_log_name(std::string_view name) {
+    if (name.find('/') != std::string_view::npos)
+        return false;
+    return (name.starts_with("session_") && name.ends_with(".log") && name.size() >= 12) ||
+           name.starts_with("session.log.");
+}
+
 std::uint64_t log_rotation_bytes_from_environment() {
     const char *value = std::getenv("VOLTANE_LOG_ROTATE_BYTES");
     if (value == nullptr || *value == '\0')

@@ -44,6 +44,10 @@ class SessionLog {
     std::uint64_t size_ = 0;
 };
 
+// True when `name` is a plain file name (no folder part) of the form a rotated session log may
+// take: "session_*.log" or "session.log.*". The live "session.log" is not one of them.
+bool is_rotated_log_name(std::string_view name);
+
 // The rotation size for this run: the value of VOLTANE_LOG_ROTATE_BYTES when it is a positive
 // integer (tests use a small one), otherwise 5,000,000 bytes.
 std::uint64_t log_rotation_bytes_from_environment();

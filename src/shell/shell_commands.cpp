@@ -4,16 +4,30 @@
 #include "shell/file_intake.h"
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
+#include "shell/services/downloads_commands.h"
 #include "shell/services/e2e_window_commands.h"
 #include "shell/services/folder_picker.h"
 #include "shell/services/fs_commands.h"
 #include "shell/services/http_commands.h"
 #include "shell/services/log_commands.h"
+#include "shell/services/log_file_commands.h"
 #include "shell/services/store_commands.h"
 #include "shell/services/window_commands.h"
 #include "shell/tray_menu.h"
 
 namespace voltane::shell {
+
+namespace {
+
+// The user's Downloads folder as the desktop names it (the XDG user folders), or ~/Downloads
+// where none is named.
+std::filesystem::path downloads_dir() {
+    if (const char *named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+        return named;
+    return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+} // namespace
 
 void register_shell_commands(commands::CommandTable &table, commands::AppState &state,
                              ShellContext &shell) {
@@ -27,6 +41,10 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_info_commands(table, shell.folders); // app, os, path and the "kestrel-review" plug-in
     register_notification_commands(table, shell);
     register_fs_commands(table, shell.folders.data, shell.folders.log);
+    // Beside the file scope, not inside it: exports go straight into Downloads, and the
+    // clean-up of old session logs may delete rotated logs that the file scope only lets it read.
+    register_downloads_commands(table, downloads_dir());
+    register_log_file_commands(table, shell.folders.log);
     register_http_commands(table);
     register_deep_link_commands(table, deep_links_in(shell.arguments));
     // The "kestrel-insets" plug-in reports safe-area insets on phones; on the desktop it has

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -54,8 +55,13 @@ Status make_dirs(const fs::path &dir);
 ** removed in it survive a power cut. */
 Status sync_dir(const fs::path &dir);
 
-/* Flushes an open file's data and metadata to disk. */
+/* Flushes an open file's data and metadata to disk. Every flush of the library, of files and
+** folders alike, goes through here. */
 Status sync_fd(int fd, std::string_view what);
+
+/* How many flushes `sync_fd` has asked of the kernel in this process so far: the price of
+** durability, counted for benchmarks and tests (one relaxed atomic increment per flush). */
+std::uint64_t fsync_count();
 
 /* Writes all of `bytes`, retrying short and interrupted writes. */
 Status write_all(int fd, std::span<const char> bytes, std::string_view what);
@@ -65,11 +71,17 @@ Status write_all(int fd, std::span<const char> bytes, std::string_view what);
 ** `dir`, is flushed, renamed over the target, and the folder is flushed. Readers see either the
 ** old file or the whole new one. On failure the temporary file is removed (best effort) and the
 ** old file is untouched. Fault point "write-durable:before-rename".
+**
+** With `sync_folder` false the final folder flush is left out: the new content is still on disk
+** before its name appears, but a power cut may undo the rename and bring back the old file.
+** Only for callers to whom the old version is as good after a power cut.
 */
-Status write_durable(const fs::path &dir, std::string_view name, std::string_view bytes);
+Status write_durable(const fs::path &dir, std::string_view name, std::string_view bytes,
+                     bool sync_folder = true);
 
 /* `write_durable` of `value` in the stored JSON form; serialisation failure is `json`. */
-Status write_json(const fs::path &dir, std::string_view name, const nlohmann::ordered_json &value);
+Status write_json(const fs::path &dir, std::string_view name, const nlohmann::ordered_json &value,
+                  bool sync_folder = true);
 
 /* Deletes `path` and flushes its folder. A file that does not exist is success (no sync). */
 Status remove_durable(const fs::path &path);

@@ -49,8 +49,9 @@ Json to_json(const GcReport &);
 /*
 ** Reads a `T` from a parsed JSON value. Available for every stored record and for the request
 ** types the command surface decodes (`KindRegistration`, `MemberInput`, `OpBegin`,
-** `RestoreTarget`, and the asset requests of asset_types.hpp). Failure: `json` naming the
-** offending key.
+** `RestoreTarget`, the asset requests of asset_types.hpp, and the bin, app-item and device
+** requests of bin_types.hpp with their parts `AppOrigin` and `SlotBank`). Failure: `json`
+** naming the offending key.
 */
 template <class T> Result<T> from_json(const Json &value);
 

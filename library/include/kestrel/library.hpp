@@ -224,7 +224,8 @@ class Library {
 
     template <class T>
     void load_dir(std::string_view dir_name, std::map<std::string, T> &into, Status &failure);
-    template <class T> Status put_record(std::string_view dir_name, const T &record) const;
+    template <class T>
+    Status put_record(std::string_view dir_name, const T &record, bool sync_folder = true) const;
     Status recover();
     Result<Op> journal_op(std::string_view op_id) const;
     Status recover_local(Op &op, RecoveryOutcome &outcome);

@@ -7,6 +7,11 @@ namespace voltane::shell {
 using namespace commands;
 
 void register_e2e_window_commands(CommandTable &table, ShellContext &shell) {
+    table.add("e2e_window_hide", Runs::on_main_thread,
+              [&shell](const Request &, AppState &) -> Response {
+                  shell.window->hide();
+                  return JsonAnswer{nullptr};
+              });
     table.add("e2e_window_png", Runs::on_main_thread,
               [&shell](const Request &, AppState &) -> Response {
                   GdkWindow *surface = gtk_widget_get_window(GTK_WIDGET(shell.window->window()));

@@ -1,5 +1,7 @@
 #include "shell/services/fs_scope.h"
 
+#include "shell/session_log.h"
+
 #include <system_error>
 
 namespace voltane::shell {
@@ -24,15 +26,6 @@ bool is_within(const fs::path &path, const fs::path &root) {
             return false;
     }
     return true;
-}
-
-bool is_rotated_log_name(const std::string &name) {
-    auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
-    auto ends = [&](std::string_view suffix) {
-        return name.size() >= suffix.size() &&
-               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    return (starts("session_") && ends(".log") && name.size() >= 12) || starts("session.log.");
 }
 
 // weakly_canonical leaves the part of a path that does not exist as written; a link that

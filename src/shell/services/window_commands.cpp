@@ -146,6 +146,11 @@ void register_window_commands(CommandTable &table, ShellContext &shell) {
             gtk_window_maximize(w);
         return Unit{};
     });
+    // The tray can hide the window; a second launch brings it back with this.
+    add_action(table, shell, "show", [](GtkWindow *w, const Request &) -> Status<> {
+        gtk_widget_show(GTK_WIDGET(w));
+        return Unit{};
+    });
     add_action(table, shell, "minimize", [](GtkWindow *w, const Request &) -> Status<> {
         gtk_window_iconify(w);
         return Unit{};

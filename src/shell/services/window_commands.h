@@ -4,7 +4,7 @@
 //            scale_factor, is_maximized, is_minimized, is_fullscreen, is_focused, is_decorated,
 //            is_visible, title, theme ("light" or "dark"), current_monitor, primary_monitor,
 //            available_monitors ({name, position, size, scaleFactor})
-//   actions: maximize, unmaximize, toggle_maximize, minimize, unminimize, set_size
+//   actions: show, maximize, unmaximize, toggle_maximize, minimize, unminimize, set_size
 //            {width, height}, set_focus, set_fullscreen {value}, set_decorations {value},
 //            start_dragging, close
 #pragma once

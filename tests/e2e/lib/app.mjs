@@ -42,12 +42,13 @@ function homeFolders(root) {
 const appId = "app.voltane.Voltane";
 
 // Options: `bus` (default true; false points the app at a bus that does not exist), `testPage`
-// (default true; false leaves the app its own embedded interface) and `env` (extra variables,
-// e.g. a small log rotation size).
-export async function launchApp({ bus = true, testPage = true, env = {} } = {}) {
-  const root = mkdtempSync(join(tmpdir(), "voltane-e2e-"));
+// (default true; false leaves the app its own embedded interface), `env` (extra variables,
+// e.g. a small log rotation size) and `root` (the home and XDG folders of an earlier launch, to
+// start the app again on the same profile; a fresh folder by default).
+export async function launchApp({ bus = true, testPage = true, env = {}, root = null } = {}) {
+  if (root === null) root = mkdtempSync(join(tmpdir(), "voltane-e2e-"));
   const busFolder = join(root, "bus");
-  mkdirSync(busFolder);
+  mkdirSync(busFolder, { recursive: true });
   const sessionBus = bus ? await startBus(busFolder) : null;
   const appEnv = {
     PATH: process.env.PATH,
@@ -82,11 +83,12 @@ export async function launchApp({ bus = true, testPage = true, env = {} } = {}) 
     invoke: (name, args) => session.executeAsync("window.e2e.invoke(arguments[0], arguments[1]).then(arguments[2], (e) => arguments[2]({ thrown: String(e) }));", [name, args ?? {}]),
     invokeRaw: (name, bytes, headers) =>
       session.executeAsync("window.e2e.invokeRaw(arguments[0], arguments[1], arguments[2]).then(arguments[3], (e) => arguments[3]({ thrown: String(e) }));", [name, bytes, headers ?? {}]),
-    async close() {
+    // Ends the session and the app; `keepFolders` leaves the profile for another launch.
+    async close({ keepFolders = false } = {}) {
       await session.close();
       driver.process.kill();
       sessionBus?.stop();
-      rmSync(root, { recursive: true, force: true });
+      if (!keepFolders) rmSync(root, { recursive: true, force: true });
     },
   };
 }

@@ -51,7 +51,7 @@ export function installMockShell(): void {
       case "plugin:store|set":
         (stores[String(args.path)] ??= {})[String(args.key)] = args.value;
         return json(null);
-      case "plugin:fs|read_dir": return json([]);
+      case "plugin:log-files|list": return json([]);
       case "plugin:downloads|write_file": return json("/home/you/Downloads/file");
       case "plugin:http|fetch":
         return framed({ status: 200, statusText: "OK", url: String(args.url), headers: [] }, JSON.stringify({

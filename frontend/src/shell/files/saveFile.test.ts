@@ -33,15 +33,18 @@ describe("saving to Downloads", () => {
   it("writes one file and returns its full path", async () => {
     const calls = fakeShell();
     expect(await saveFile("kit 1.wav", new Uint8Array(3))).toEqual({ saved: true, path: "/home/u/Downloads/kit 1.wav" });
-    expect(calls.map((c) => [c.name, c.headers.name, c.headers.append, c.size])).toEqual([["plugin:downloads|write_file", "kit%201.wav", undefined, 3]]);
+    expect(calls.map((c) => [c.name, c.headers.name, c.headers.replace, c.headers.append, c.size])).toEqual([
+      ["plugin:downloads|write_file", "kit%201.wav", "true", undefined, 3],
+    ]);
   });
 
-  it("streams: creates with the first piece, appends the rest, writes an empty file for no pieces", async () => {
+  it("streams: replaces with the first piece, appends the rest, writes an empty file for no pieces", async () => {
     const calls = fakeShell();
     await saveStream("a.wav", pieces(4, 5, 6));
     await saveStream("b.wav", pieces());
-    expect(calls.map((c) => [c.headers.name, c.headers.append ?? "create", c.size])).toEqual([
-      ["a.wav", "create", 4], ["a.wav", "true", 5], ["a.wav", "true", 6], ["b.wav", "create", 0],
+    const mode = (c: Call) => (c.headers.replace ? "replace" : "") + (c.headers.append ? "append" : "");
+    expect(calls.map((c) => [c.headers.name, mode(c), c.size])).toEqual([
+      ["a.wav", "replace", 4], ["a.wav", "append", 5], ["a.wav", "append", 6], ["b.wav", "replace", 0],
     ]);
   });
 

@@ -50,7 +50,7 @@ export function saveFile(name: string, bytes: Uint8Array): Promise<SaveResult> {
   return queue.run(async () => {
     if (!hasShell()) return browserDownload(name, bytes);
     if (isTouchPlatform(platform)) return saveWithDialog(name, bytes);
-    return { saved: true, path: await writeDownload(name, bytes) };
+    return { saved: true, path: await writeDownload(name, bytes, "replace") };
   });
 }
 
@@ -63,8 +63,8 @@ export function saveStream(name: string, pieces: AsyncIterable<Uint8Array>): Pro
   return queue.run(async () => {
     let path: string | null = null;
     try {
-      for await (const piece of pieces) path = await writeDownload(name, piece, path !== null);
-      if (path === null) path = await writeDownload(name, new Uint8Array(0));
+      for await (const piece of pieces) path = await writeDownload(name, piece, path === null ? "replace" : "append");
+      if (path === null) path = await writeDownload(name, new Uint8Array(0), "replace");
       return { saved: true, path };
     } catch (error) {
       if (path !== null) await removeDownload(name).catch(() => undefined);

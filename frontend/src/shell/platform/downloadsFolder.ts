@@ -2,15 +2,23 @@ import { invoke, invokeRaw } from "../../ipc";
 
 // Writing into the user's Downloads folder. The shell's file-system service is confined to the
 // app's own folders, so this talks to a dedicated service the shell offers for exports:
-//   plugin:downloads|write_file  raw body; headers "name" (percent-encoded file name) and
-//                                optional "append": "true" → the file's full path
+//   plugin:downloads|write_file  raw body; headers "name" (percent-encoded file name) and at
+//                                most one of "replace": "true" and "append": "true" → the file's
+//                                full path
 //   plugin:downloads|remove      {name} → nothing
-// A name is a plain file name; the shell refuses anything with a folder part.
+// A name is a plain file name; the shell refuses anything with a folder part or a leading full
+// stop, and never writes through a link.
 
-/** Writes `bytes` as `name` in Downloads (replacing or, with `append`, extending it). */
-export async function writeDownload(name: string, bytes: Uint8Array, append = false): Promise<string> {
+/**
+ * How a write treats a file of the same name: "new" refuses to touch one ("Downloads already has
+ * a file named …"), "replace" replaces it whole, "append" adds to it (and needs it to exist).
+ */
+export type DownloadWrite = "new" | "replace" | "append";
+
+/** Writes `bytes` as `name` in Downloads as `how` says; resolves with the file's full path. */
+export async function writeDownload(name: string, bytes: Uint8Array, how: DownloadWrite): Promise<string> {
   const headers: Record<string, string> = { name: encodeURIComponent(name) };
-  if (append) headers.append = "true";
+  if (how !== "new") headers[how] = "true";
   return invokeRaw<string>("plugin:downloads|write_file", bytes, headers);
 }
 

@@ -1,21 +1,14 @@
 import { invoke } from "../../ipc";
 
-// The log folder through the shell's file-system service. The service lets the interface read the
-// rotated session logs; listing the folder and removing old rotated logs need the shell to allow
-// "read_dir" on the log folder and "remove" on rotated log names as well.
+// The old session logs in the app's log folder, through the shell's log-files service. It lists
+// and removes only rotated logs ("session_*.log", "session.log.*"), never the live "session.log".
 
-interface DirEntry {
-  name: string;
-  isFile: boolean;
-}
-
-/** Names of the files in the app's log folder. */
+/** Names of the rotated session logs in the app's log folder. */
 export async function listLogFiles(): Promise<string[]> {
-  const entries = await invoke<DirEntry[]>("plugin:fs|read_dir", { path: ".", baseDir: "appLog" });
-  return entries.filter((e) => e.isFile).map((e) => e.name);
+  return invoke<string[]>("plugin:log-files|list");
 }
 
-/** Deletes one rotated log file of the app's log folder. */
+/** Deletes one rotated session log. */
 export async function removeLogFile(name: string): Promise<void> {
-  await invoke("plugin:fs|remove", { path: name, baseDir: "appLog" });
+  await invoke("plugin:log-files|remove", { name });
 }

@@ -1,9 +1,8 @@
 import { hasShell, invoke } from "../../ipc";
 
 /**
- * Brings the main window to the front: shown if hidden, unminimised and focused. The shell's
- * window service has no "show" action yet; "plugin:window|show" is called for it and its absence
- * is tolerated, since unminimise and focus also bring a minimised window back.
+ * Brings the main window to the front: shown if hidden (the tray can hide it), unminimised and
+ * focused. A step that fails is logged and the others still run.
  */
 export async function bringWindowToFront(): Promise<void> {
   if (!hasShell()) {

@@ -40,5 +40,6 @@ export async function downloadUpdate(offer: Offer, onProgress: (p: DownloadProgr
   }
   const digest = await sha256Hex(bytes);
   if (digest !== offer.download.sha256) throw new Error(`digest mismatch: expected ${offer.download.sha256}, got ${digest}`);
-  return writeDownload(downloadFileName(offer.version, offer.download.url), bytes);
+  // The same version downloaded again replaces the earlier copy.
+  return writeDownload(downloadFileName(offer.version, offer.download.url), bytes, "replace");
 }

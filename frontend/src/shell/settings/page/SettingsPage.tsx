@@ -1,4 +1,4 @@
-import { Anchor, Group, NavLink, Paper, Stack, Text, Title } from "@mantine/core";
+import { Anchor, Divider, Group, NavLink, Paper, Stack, Text, Title } from "@mantine/core";
 import { Link, useLocation } from "react-router";
 import type { ShellState } from "../../state/shellState";
 import { AboutSection } from "./AboutSection";
@@ -25,6 +25,7 @@ export default function SettingsPage({ state, version }: Props) {
       {section === null || section === "preferences" ? (
         <>
           <PreferencesSection state={state} version={version} />
+          <Divider />
           <Paper withBorder>
             <SectionLink id="devices" />
           </Paper>

@@ -22,8 +22,16 @@ export function ThemeSelector({ value, onChange }: Props) {
   return (
     <SimpleGrid cols={3} spacing="sm" data-testid="theme-selector" role="radiogroup" aria-label="Theme">
       {THEMES.map((theme) => (
-        <UnstyledButton key={theme.id} onClick={() => onChange(theme.id)} role="radio" aria-checked={theme.id === value} data-testid={`theme-option-${theme.id}`}>
-          <Paper withBorder p="sm" style={theme.id === value ? { outline: "2px solid var(--mantine-primary-color-filled)" } : undefined}>
+        <UnstyledButton
+          key={theme.id}
+          onClick={() => onChange(theme.id)}
+          role="radio"
+          aria-checked={theme.id === value}
+          data-testid={`theme-option-${theme.id}`}
+          // A tile fills its grid cell, so the tiles of a row line up whatever the length of their text.
+          style={{ display: "block", height: "100%" }}
+        >
+          <Paper withBorder p="sm" h="100%" style={theme.id === value ? { outline: "2px solid var(--mantine-primary-color-filled)" } : undefined}>
             <Group justify="space-between" mb={6}>
               <Text fw={600} size="sm">{theme.name}</Text>
               <Badge size="xs" variant="light">{theme.scheme === "auto" ? "Auto" : theme.scheme === "dark" ? "Dark" : "Light"}</Badge>

@@ -1,0 +1,34 @@
+/*
+** JSON forms of the recycle bin's, app items' and device register's requests and results
+** (bin_types.hpp), with the keys the front end sends and reads: camel case, enumerations in
+** kebab case, absent optional values left out.
+**
+** The requests are read with `from_json<T>` of json_form.hpp; the writers of the requests here
+** give their round trip (and let tests and tools build requests as JSON).
+*/
+#pragma once
+
+#include "kestrel/bin_types.hpp"
+#include "kestrel/json_form.hpp"
+
+namespace kestrel {
+
+/* {"path", "role", "source": {"file" | "move" | "staged": value}}. */
+Json to_json(const MemberInput &);
+Json to_json(const CaptureRequest &);
+Json to_json(const SlotBank &);
+Json to_json(const RestoreContext &);
+Json to_json(const LegacyEntry &);
+Json to_json(const AppItemRequest &);
+Json to_json(const DeviceSighting &);
+
+/* The plan tagged by `outcome`, with only the keys its outcome carries. */
+Json to_json(const RestorePlan &);
+Json to_json(const BinDeleteReport &);
+Json to_json(const PurgeReport &);
+Json to_json(const LegacyResult &);
+
+/* The error object the front end receives: {"code", "message"}. */
+Json to_json(const Error &);
+
+} // namespace kestrel
