@@ -84,6 +84,8 @@ Decoded<MemberInput> decode_member_input(const json &value, std::string_view pat
 
 namespace {
 
+constexpr auto decode_members = decode_list<MemberInput, decode_member_input>;
+
 Decoded<ProvenanceInput> decode_provenance(const json &value, std::string_view path) {
     if (auto object = object_at(value, "a provenance", path); !object)
         return fail(object.error());
@@ -106,7 +108,7 @@ Decoded<ImportRequest> decode_import_request(const json &value, std::string_view
     return Fields(value, path)
         .req("kind", request.kind)
         .req("name", request.name)
-        .req("members", request.members, decode_list<MemberInput, decode_member_input>)
+        .req("members", request.members, decode_members)
         .opt("metadata", request.metadata, decode_any)
         .opt("tags", request.tags)
         .opt("completeness", request.completeness, decode_enum<Completeness>)
@@ -140,6 +142,120 @@ Decoded<AssetUpdate> decode_asset_update(const json &value, std::string_view pat
         .opt("tags", update.tags)
         .opt("completeness", update.completeness, decode_enum<Completeness>)
         .finish(std::move(update));
+}
+
+namespace {
+
+Decoded<SlotBank> decode_slot_bank(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "a slot bank {id, slots, readOnly?}", path); !object)
+        return fail(object.error());
+    SlotBank bank;
+    return Fields(value, path)
+        .req("id", bank.id)
+        .req("slots", bank.slots)
+        .opt("readOnly", bank.read_only)
+        .finish(std::move(bank));
+}
+
+Decoded<AppOrigin> decode_origin(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "an origin {appStore, recordId}", path); !object)
+        return fail(object.error());
+    AppOrigin origin;
+    return Fields(value, path)
+        .req("appStore", origin.app_store)
+        .req("recordId", origin.record_id)
+        .finish(std::move(origin));
+}
+
+} // namespace
+
+Decoded<CaptureRequest> decode_capture_request(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "a capture request", path); !object)
+        return fail(object.error());
+    CaptureRequest request;
+    return Fields(value, path)
+        .req("kind", request.kind)
+        .req("name", request.name)
+        .req("deviceInstanceId", request.device_instance_id)
+        .req("restoreTarget", request.restore_target, decode_restore_target)
+        .req("members", request.members, decode_members)
+        .opt("metadata", request.metadata, decode_any)
+        .opt("completeness", request.completeness, decode_enum<Completeness>)
+        .finish(std::move(request));
+}
+
+Decoded<RestoreContext> decode_restore_context(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "a restore context", path); !object)
+        return fail(object.error());
+    RestoreContext context;
+    return Fields(value, path)
+        .opt("occupiedLocators", context.occupied_locators)
+        .opt("occupiedSlots", context.occupied_slots)
+        .opt("connectedDeviceInstanceId", context.connected_device_instance_id)
+        .opt("slotBanks", context.slot_banks, decode_list<SlotBank, decode_slot_bank>)
+        .req("onSlotTaken", context.on_slot_taken, decode_enum<OnSlotTaken>)
+        .finish(std::move(context));
+}
+
+Decoded<AppItemRequest> decode_app_item_request(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "an app item", path); !object)
+        return fail(object.error());
+    AppItemRequest request;
+    return Fields(value, path)
+        .req("kind", request.kind)
+        .req("name", request.name)
+        .req("origin", request.origin, decode_origin)
+        .req("members", request.members, decode_members)
+        .opt("metadata", request.metadata, decode_any)
+        .opt("completeness", request.completeness, decode_enum<Completeness>)
+        .finish(std::move(request));
+}
+
+Decoded<LegacyEntry> decode_legacy_entry(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "a legacy entry", path); !object)
+        return fail(object.error());
+    LegacyEntry entry;
+    std::string type;
+    Fields fields(value, path);
+    fields.req("legacyKey", entry.legacy_key)
+        .req("kind", entry.kind)
+        .req("name", entry.name)
+        .req("deletedAt", entry.deleted_at)
+        .opt("expiresAt", entry.expires_at)
+        .opt("pinned", entry.pinned)
+        .req("members", entry.members, decode_members)
+        .opt("metadata", entry.metadata, decode_any)
+        .opt("completeness", entry.completeness, decode_enum<Completeness>)
+        .req("type", type);
+    if (auto read = fields.finish(voltane::Unit{}); !read)
+        return fail(read.error());
+    if (type == "app-item") {
+        AppOrigin origin;
+        fields.req("origin", origin, decode_origin);
+        entry.body = std::move(origin);
+    } else if (type == "device-capture") {
+        LegacyCapture capture;
+        fields.req("deviceInstanceId", capture.device_instance_id)
+            .req("restoreTarget", capture.restore_target, decode_restore_target);
+        entry.body = std::move(capture);
+    } else {
+        return fail(voltane::commands::invalid_value(
+            value["type"], "one of `app-item`, `device-capture`",
+            voltane::commands::field_path(path, "type")));
+    }
+    return fields.finish(std::move(entry));
+}
+
+Decoded<DeviceSighting> decode_device_sighting(const json &value, std::string_view path) {
+    if (auto object = object_at(value, "a device sighting", path); !object)
+        return fail(object.error());
+    DeviceSighting sighting;
+    return Fields(value, path)
+        .req("familyId", sighting.family_id)
+        .req("modelId", sighting.model_id)
+        .req("name", sighting.name)
+        .opt("serial", sighting.serial)
+        .finish(std::move(sighting));
 }
 
 } // namespace kestrel::plugin::args

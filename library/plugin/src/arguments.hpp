@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kestrel/asset_types.hpp"
+#include "kestrel/bin_types.hpp"
 #include "kestrel/types.hpp"
 
 #include "commands/json_decode.h"
@@ -128,5 +129,13 @@ Decoded<MemberInput> decode_member_input(const json &value, std::string_view pat
 Decoded<ImportRequest> decode_import_request(const json &value, std::string_view path);
 Decoded<AssetQuery> decode_asset_query(const json &value, std::string_view path);
 Decoded<AssetUpdate> decode_asset_update(const json &value, std::string_view path);
+
+Decoded<CaptureRequest> decode_capture_request(const json &value, std::string_view path);
+Decoded<RestoreContext> decode_restore_context(const json &value, std::string_view path);
+Decoded<AppItemRequest> decode_app_item_request(const json &value, std::string_view path);
+/* A legacy item, its body told by `type`: "app-item" with `origin`, or "device-capture" with
+** `deviceInstanceId` and `restoreTarget`. */
+Decoded<LegacyEntry> decode_legacy_entry(const json &value, std::string_view path);
+Decoded<DeviceSighting> decode_device_sighting(const json &value, std::string_view path);
 
 } // namespace kestrel::plugin::args

@@ -113,7 +113,7 @@ Response stage(const Request &request, LibraryState &state) {
 /* Member sources are checked against the allowed folders before anything is staged. */
 Response import(const ImportArgs &a, LibraryState &state) {
     return state.execute(Access{"import", AccessKind::Write}, [&](Library &library) {
-        auto members = scope_members(a.request.members, state.scope().folders());
+        auto members = in_scope(state, a.request.members);
         if (!members)
             return error_answer(members.error());
         ImportRequest request = a.request;
@@ -138,20 +138,9 @@ Response export_to(const ExportArgs &a, LibraryState &state) {
     });
 }
 
-/* The deleted entry, with the token that lets the user undo the delete for a short while. The
-** ticket is issued after the library mutex is released: the two locks are never held together. */
 Response delete_with_ticket(const IdArgs &a, LibraryState &state) {
-    std::optional<std::string> entry_id;
-    Response deleted =
-        state.execute(Access{"delete_asset", AccessKind::Write}, [&](Library &library) {
-            auto entry = delete_asset(library, a.id);
-            if (entry)
-                entry_id = entry->id;
-            return answer(entry);
-        });
-    if (entry_id)
-        std::get<JsonAnswer>(deleted).value["undoToken"] = state.tickets().issue(*entry_id);
-    return deleted;
+    return entry_with_undo_token(state, Access{"delete_asset", AccessKind::Write},
+                                 [&](Library &library) { return delete_asset(library, a.id); });
 }
 
 } // namespace

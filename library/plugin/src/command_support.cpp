@@ -20,4 +20,22 @@ Response answer(const Status &status) {
     return JsonAnswer{nullptr};
 }
 
+Result<std::vector<MemberInput>> in_scope(LibraryState &state, std::vector<MemberInput> members) {
+    return scope_members(std::move(members), state.scope().folders());
+}
+
+Response entry_with_undo_token(LibraryState &state, const Access &access,
+                               const std::function<Result<RecycleEntry>(Library &)> &operation) {
+    std::optional<std::string> entry_id;
+    Response binned = state.execute(access, [&](Library &library) {
+        auto entry = operation(library);
+        if (entry)
+            entry_id = entry->id;
+        return answer(entry);
+    });
+    if (entry_id)
+        std::get<JsonAnswer>(binned).value["undoToken"] = state.tickets().issue(*entry_id);
+    return binned;
+}
+
 } // namespace kestrel::plugin

@@ -6,6 +6,7 @@
 
 #include "arguments.hpp"
 #include "kestrel/json_form.hpp"
+#include "kestrel/recycle.hpp"
 #include "kestrel/plugin/library_state.hpp"
 
 #include "commands/command_table.h"
@@ -96,5 +97,63 @@ template <class T> Response answer(const Result<std::vector<T>> &result) {
 }
 /* An operation that returns nothing answers JSON null. */
 Response answer(const Status &status);
+
+/* The member inputs with their file and move sources checked against the allowed folders. */
+Result<std::vector<MemberInput>> in_scope(LibraryState &state, std::vector<MemberInput> members);
+
+/*
+** Runs `operation`, which puts an entry into the bin, and answers the entry with one more key,
+** "undoToken": the ticket that lets the user undo for a short while. The ticket is issued after
+** the library mutex is released; the two locks are never held together.
+*/
+Response entry_with_undo_token(LibraryState &state, const Access &access,
+                               const std::function<Result<RecycleEntry>(Library &)> &operation);
+
+/*
+** Runs `operation`, which takes an entry out of the bin, with the undo ticket `token` names for
+** `entry_id`, if any. The access hook hears `Undo` when a valid ticket was taken and `Restore`
+** otherwise. A ticket valid when taken whose window has passed by the time the library mutex is
+** held answers `library-locked` "the undo window has passed"; when anything else fails after the
+** ticket was taken, the ticket is given back so the user can try again within the window.
+*/
+template <class T>
+Response with_undo_ticket(LibraryState &state, std::string_view command,
+                          const std::optional<std::string> &token, const std::string &entry_id,
+                          const std::function<Result<T>(Library &)> &operation);
+
+template <class T>
+Response with_undo_ticket(LibraryState &state, std::string_view command,
+                          const std::optional<std::string> &token, const std::string &entry_id,
+                          const std::function<Result<T>(Library &)> &operation) {
+    std::optional<UndoTicket> ticket;
+    if (token)
+        ticket = state.tickets().take(*token, entry_id);
+    auto give_back = [&] {
+        if (ticket)
+            state.tickets().give_back(*token, *ticket);
+    };
+    Access access{command, ticket ? AccessKind::Undo : AccessKind::Restore};
+    if (auto admitted = state.admit(access); !admitted) {
+        give_back();
+        return error_answer(admitted.error());
+    }
+    bool window_passed = false;
+    std::optional<Result<T>> result;
+    auto ran = state.locked([&](Library &library) {
+        /* The first check was at the take; waiting for the mutex may have used up the rest. */
+        window_passed = ticket && state.tickets().expired(*ticket);
+        if (!window_passed)
+            result = operation(library);
+    });
+    if (!ran) {
+        give_back();
+        return error_answer(ran.error());
+    }
+    if (window_passed)
+        return error_answer(undo_window_passed());
+    if (!*result)
+        give_back();
+    return answer(*result);
+}
 
 } // namespace kestrel::plugin

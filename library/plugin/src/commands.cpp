@@ -10,6 +10,7 @@ LibraryState &register_library_commands(voltane::commands::CommandTable &table,
     register_journal_commands(table);
     register_device_commands(table);
     register_asset_commands(table);
+    register_recycle_commands(table);
     register_save_copy_commands(table);
     return library;
 }

@@ -1,5 +1,7 @@
 #include "kestrel/plugin/library_state.hpp"
 
+#include "kestrel/bin_forms.hpp"
+
 #include <exception>
 
 namespace kestrel::plugin {
@@ -24,12 +26,7 @@ Error open_failure(const Error &error) {
 
 } // namespace
 
-Response error_answer(const Error &error) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["code"] = std::string(error.code_name());
-    object["message"] = error.message;
-    return JsonError{std::move(object)};
-}
+Response error_answer(const Error &error) { return JsonError{to_json(error)}; }
 
 LibraryState::LibraryState(LibraryConfig config)
     : config_(std::move(config)), tickets_(config_.undo_window, config_.monotonic) {}

@@ -29,15 +29,49 @@ TEST_F(LibraryStateTest, RegisteringTouchesNothingOnDisk) {
     EXPECT_TRUE(other) << "the lock is free until the first command";
 }
 
+TEST_F(LibraryStateTest, EveryCommandIsRegisteredUnderThePlugInsName) {
+    set_up();
+    std::vector<std::string> expected{
+        "delete_asset", "device_bind", "device_rename", "device_sighted", "devices_list",
+        "export_asset", "gc", "get_asset", "import", "journal_advance", "journal_attach_recovery",
+        "journal_begin", "journal_fail", "journal_list", "journal_resolve", "list_assets",
+        "purge_expired", "read_object", "recycle_assign_device", "recycle_begin_app_restore",
+        "recycle_cancel_app_restore", "recycle_capture", "recycle_delete", "recycle_empty",
+        "recycle_finish_app_restore", "recycle_finish_capture_restore", "recycle_import_legacy",
+        "recycle_list", "recycle_pin", "recycle_plan_restore", "recycle_put_app_item",
+        "recycle_restore", "recycle_undo_delete", "register_kinds", "rename_asset",
+        "save_copy", "save_copy_available", "save_copy_entry", "stage_bytes", "status",
+        "update_asset"};
+    for (auto &name : expected)
+        name = "plugin:kestrel-library|" + name;
+    EXPECT_EQ(table.names(), expected);
+    for (const auto &name : expected)
+        EXPECT_EQ(table.find(name)->runs, voltane::commands::Runs::on_worker) << name;
+}
+
 TEST_F(LibraryStateTest, ASecondProcessFindsEveryCommandLocked) {
     auto first = Library::open_inner(LibraryOptions{root}); // the running instance
     ASSERT_TRUE(first) << first.error().message;
     set_up();
-    for (const char *command : {"status", "journal_list", "devices_list", "gc"}) {
-        auto error = error_of(call(command));
+    const nlohmann::json id = {{"id", "00000000-0000-4000-8000-000000000000"}};
+    for (const auto &[command, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+             {"status", {}},
+             {"journal_list", {}},
+             {"devices_list", {}},
+             {"recycle_list", {}},
+             {"purge_expired", {}},
+             {"gc", {}},
+             {"save_copy_available", {}},
+             {"get_asset", id},
+             {"delete_asset", id},
+             {"save_copy", id},
+             {"recycle_undo_delete", {{"entryId", "e"}, {"undoToken", "t"}}},
+         }) {
+        auto error = error_of(call(command, args.is_null() ? nlohmann::json::object() : args));
         EXPECT_EQ(error["code"], "locked") << command;
         EXPECT_EQ(error["message"], "the library is open in another process") << command;
     }
+    EXPECT_EQ(error_of(call_raw("stage_bytes", "bytes"))["code"], "locked");
     first->library.reset();
     EXPECT_EQ(error_of(call("status"))["code"], "locked")
         << "the library is opened once; the failure stands until the app restarts";
