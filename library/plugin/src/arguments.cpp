@@ -9,13 +9,15 @@ Decoded<voltane::Unit> object_at(const json &value, std::string_view expected,
     return voltane::commands::expect_object(value, expected, path);
 }
 
-Decoded<Json> decode_any(const json &value, std::string_view) { return Json(value); }
+Decoded<Json> decode_any(const json &value, std::string_view) {
+    return Json(value);
+}
 
 Decoded<OpState> decode_resolution(const json &value, std::string_view path) {
     auto state = decode_enum<OpState>(value, path);
     if (state && !is_settled(*state))
-        return fail(voltane::commands::invalid_value(value, "one of `committed`, `interrupted`",
-                                                      path));
+        return fail(
+            voltane::commands::invalid_value(value, "one of `committed`, `interrupted`", path));
     return state;
 }
 
@@ -239,9 +241,9 @@ Decoded<LegacyEntry> decode_legacy_entry(const json &value, std::string_view pat
             .req("restoreTarget", capture.restore_target, decode_restore_target);
         entry.body = std::move(capture);
     } else {
-        return fail(voltane::commands::invalid_value(
-            value["type"], "one of `app-item`, `device-capture`",
-            voltane::commands::field_path(path, "type")));
+        return fail(voltane::commands::invalid_value(value["type"],
+                                                     "one of `app-item`, `device-capture`",
+                                                     voltane::commands::field_path(path, "type")));
     }
     return fields.finish(std::move(entry));
 }

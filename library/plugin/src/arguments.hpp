@@ -86,7 +86,8 @@ class Fields {
 };
 
 /* Refuses a value that is not an object, describing what was expected. */
-Decoded<voltane::Unit> object_at(const json &value, std::string_view expected, std::string_view path);
+Decoded<voltane::Unit> object_at(const json &value, std::string_view expected,
+                                 std::string_view path);
 
 /* "one of `a`, `b`, `c`" for the JSON spellings of E. */
 template <class E> std::string spellings() {

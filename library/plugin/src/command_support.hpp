@@ -6,8 +6,8 @@
 
 #include "arguments.hpp"
 #include "kestrel/json_form.hpp"
-#include "kestrel/recycle.hpp"
 #include "kestrel/plugin/library_state.hpp"
+#include "kestrel/recycle.hpp"
 
 #include "commands/command_table.h"
 
@@ -35,7 +35,9 @@ void add_command(CommandTable &table, std::string_view command, Handler handler)
 
 /* Arguments of a command that takes none. */
 struct NoArgs {};
-inline args::Decoded<NoArgs> no_args(const args::json &) { return NoArgs{}; }
+inline args::Decoded<NoArgs> no_args(const args::json &) {
+    return NoArgs{};
+}
 
 /*
 ** The usual command: `decode` reads the arguments (a failure answers its plain-text message
@@ -46,14 +48,13 @@ template <class Args, class Body>
 void add_library_command(CommandTable &table, std::string_view command, AccessKind kind,
                          args::Decoded<Args> (*decode)(const args::json &), Body body) {
     add_command(table, command,
-                [name = std::string(command), kind, decode,
-                 body](const Request &request, LibraryState &state) -> Response {
+                [name = std::string(command), kind, decode, body](const Request &request,
+                                                                  LibraryState &state) -> Response {
                     args::Decoded<Args> decoded = decode(request.args);
                     if (!decoded)
                         return TextError{decoded.error()};
-                    return state.execute(Access{name, kind}, [&](Library &library) {
-                        return body(*decoded, library);
-                    });
+                    return state.execute(Access{name, kind},
+                                         [&](Library &library) { return body(*decoded, library); });
                 });
 }
 

@@ -45,10 +45,10 @@ Decoded<RenameArgs> decode_rename(const json &a) {
 } // namespace
 
 void register_device_commands(CommandTable &table) {
-    add_library_command(table, "devices_list", AccessKind::Read, no_args,
-                        [](const NoArgs &, Library &library) {
-                            return answer(Result<std::vector<DeviceInstance>>(devices_list(library)));
-                        });
+    add_library_command(
+        table, "devices_list", AccessKind::Read, no_args, [](const NoArgs &, Library &library) {
+            return answer(Result<std::vector<DeviceInstance>>(devices_list(library)));
+        });
     add_library_command(table, "device_sighted", AccessKind::Write, decode_sighted,
                         [](const SightedArgs &a, Library &library) {
                             return answer(device_sighted(library, a.sighting));

@@ -91,19 +91,18 @@ void register_journal_commands(CommandTable &table) {
                         [](const AdvanceArgs &a, Library &library) {
                             return answer(library.journal_advance(a.op_id, a.state, a.detail));
                         });
-    add_library_command(
-        table, "journal_fail", AccessKind::Write, decode_fail,
-        [](const FailArgs &a, Library &library) {
-            return answer(library.journal_fail(a.op_id, a.error, a.outcome_known));
-        });
+    add_library_command(table, "journal_fail", AccessKind::Write, decode_fail,
+                        [](const FailArgs &a, Library &library) {
+                            return answer(library.journal_fail(a.op_id, a.error, a.outcome_known));
+                        });
     add_library_command(table, "journal_resolve", AccessKind::Write, decode_resolve,
                         [](const ResolveArgs &a, Library &library) {
                             return answer(library.journal_resolve(a.op_id, a.resolution));
                         });
     add_library_command(table, "journal_list", AccessKind::Read, decode_list,
                         [](const ListArgs &a, Library &library) {
-                            return answer(Result<std::vector<Op>>(
-                                library.journal_list(a.unsettled_only)));
+                            return answer(
+                                Result<std::vector<Op>>(library.journal_list(a.unsettled_only)));
                         });
     add_library_command(table, "gc", AccessKind::Write, no_args,
                         [](const NoArgs &, Library &library) { return answer(library.gc()); });

@@ -26,7 +26,9 @@ Error open_failure(const Error &error) {
 
 } // namespace
 
-Response error_answer(const Error &error) { return JsonError{to_json(error)}; }
+Response error_answer(const Error &error) {
+    return JsonError{to_json(error)};
+}
 
 LibraryState::LibraryState(LibraryConfig config)
     : config_(std::move(config)), tickets_(config_.undo_window, config_.monotonic) {}
@@ -56,8 +58,9 @@ Status LibraryState::admit(const Access &access) {
     if (config_.access) {
         AccessDecision decision = config_.access(access);
         if (!decision.allowed)
-            return Error::make(ErrorCode::LibraryLocked,
-                               decision.reason.empty() ? "the access check failed" : decision.reason);
+            return Error::make(ErrorCode::LibraryLocked, decision.reason.empty()
+                                                             ? "the access check failed"
+                                                             : decision.reason);
     }
     auto guarded = library();
     if (!guarded)

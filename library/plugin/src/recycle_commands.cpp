@@ -57,7 +57,10 @@ struct PinArgs {
 };
 Decoded<PinArgs> decode_pin(const json &a) {
     PinArgs out;
-    return Fields(a, "").req("entryId", out.entry_id).req("pinned", out.pinned).finish(std::move(out));
+    return Fields(a, "")
+        .req("entryId", out.entry_id)
+        .req("pinned", out.pinned)
+        .finish(std::move(out));
 }
 
 struct EmptyArgs {
@@ -179,14 +182,14 @@ Response capture(const CaptureArgs &a, LibraryState &state) {
 }
 
 Response put_app_item(const PutArgs &a, LibraryState &state) {
-    return entry_with_undo_token(
-        state, Access{"recycle_put_app_item", AccessKind::Write},
-        [&](Library &library) -> Result<RecycleEntry> {
-            KESTREL_TRY_LET(auto members, in_scope(state, a.request.members));
-            AppItemRequest request = a.request;
-            request.members = std::move(members);
-            return recycle_put_app_item(library, request);
-        });
+    return entry_with_undo_token(state, Access{"recycle_put_app_item", AccessKind::Write},
+                                 [&](Library &library) -> Result<RecycleEntry> {
+                                     KESTREL_TRY_LET(auto members,
+                                                     in_scope(state, a.request.members));
+                                     AppItemRequest request = a.request;
+                                     request.members = std::move(members);
+                                     return recycle_put_app_item(library, request);
+                                 });
 }
 
 Response begin_app_restore(const BeginArgs &a, LibraryState &state) {
@@ -200,27 +203,26 @@ Response begin_app_restore(const BeginArgs &a, LibraryState &state) {
 ** the allowed folders fails on its own, and the others are imported.
 */
 Response import_legacy(const LegacyArgs &a, LibraryState &state) {
-    return state.execute(
-        Access{"recycle_import_legacy", AccessKind::Write}, [&](Library &library) {
-            std::vector<std::optional<LegacyResult>> refused(a.entries.size());
-            std::vector<LegacyEntry> accepted;
-            for (std::size_t i = 0; i < a.entries.size(); ++i) {
-                auto members = in_scope(state, a.entries[i].members);
-                if (!members) {
-                    refused[i] = LegacyResult{a.entries[i].legacy_key, LegacyOutcome::Failed,
-                                              std::nullopt, members.error()};
-                    continue;
-                }
-                accepted.push_back(a.entries[i]);
-                accepted.back().members = std::move(*members);
+    return state.execute(Access{"recycle_import_legacy", AccessKind::Write}, [&](Library &library) {
+        std::vector<std::optional<LegacyResult>> refused(a.entries.size());
+        std::vector<LegacyEntry> accepted;
+        for (std::size_t i = 0; i < a.entries.size(); ++i) {
+            auto members = in_scope(state, a.entries[i].members);
+            if (!members) {
+                refused[i] = LegacyResult{a.entries[i].legacy_key, LegacyOutcome::Failed,
+                                          std::nullopt, members.error()};
+                continue;
             }
-            std::vector<LegacyResult> imported = recycle_import_legacy(library, accepted);
-            Json results = Json::array();
-            auto next = imported.begin();
-            for (auto &one : refused)
-                results.push_back(to_json(one ? *one : *next++));
-            return Response(JsonAnswer{std::move(results)});
-        });
+            accepted.push_back(a.entries[i]);
+            accepted.back().members = std::move(*members);
+        }
+        std::vector<LegacyResult> imported = recycle_import_legacy(library, accepted);
+        Json results = Json::array();
+        auto next = imported.begin();
+        for (auto &one : refused)
+            results.push_back(to_json(one ? *one : *next++));
+        return Response(JsonAnswer{std::move(results)});
+    });
 }
 
 } // namespace
@@ -245,20 +247,20 @@ void register_recycle_commands(CommandTable &table) {
                             return answer(recycle_empty(library, a.entry_ids));
                         });
     add_state_command(table, "recycle_capture", decode_capture, capture);
-    add_library_command(
-        table, "recycle_assign_device", AccessKind::Write, decode_assign,
-        [](const AssignArgs &a, Library &library) {
-            return answer(recycle_assign_device(library, a.entry_id, a.device_instance_id));
-        });
+    add_library_command(table, "recycle_assign_device", AccessKind::Write, decode_assign,
+                        [](const AssignArgs &a, Library &library) {
+                            return answer(
+                                recycle_assign_device(library, a.entry_id, a.device_instance_id));
+                        });
     add_library_command(table, "recycle_plan_restore", AccessKind::Read, decode_plan,
                         [](const PlanArgs &a, Library &library) {
                             return answer(recycle_plan_restore(library, a.entry_id, a.context));
                         });
-    add_library_command(
-        table, "recycle_finish_capture_restore", AccessKind::Write, decode_finish,
-        [](const FinishArgs &a, Library &library) {
-            return answer(recycle_finish_capture_restore(library, a.entry_id, a.op_id));
-        });
+    add_library_command(table, "recycle_finish_capture_restore", AccessKind::Write, decode_finish,
+                        [](const FinishArgs &a, Library &library) {
+                            return answer(
+                                recycle_finish_capture_restore(library, a.entry_id, a.op_id));
+                        });
     add_state_command(table, "recycle_put_app_item", decode_put, put_app_item);
     add_state_command(table, "recycle_begin_app_restore", decode_begin, begin_app_restore);
     add_library_command(table, "recycle_finish_app_restore", AccessKind::Write, decode_finish,

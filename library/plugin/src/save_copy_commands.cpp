@@ -33,7 +33,9 @@ Response saved(const ExportResult &written) {
     return JsonAnswer{to_json(SaveCopyResult{SaveCopyResult::Outcome::Saved, written.files, 0})};
 }
 
-Response cancelled() { return JsonAnswer{to_json(SaveCopyResult{})}; }
+Response cancelled() {
+    return JsonAnswer{to_json(SaveCopyResult{})};
+}
 
 Response to_picked_folder(LibraryState &state, FolderPicker &picker, const CopySource &source) {
     auto picked = picker.pick("Save a Copy");
@@ -64,7 +66,8 @@ Response to_share_sheet(LibraryState &state, ShareSheet &sheet, const CopySource
     if (const auto *failure = std::get_if<ShareFailed>(&outcome))
         return error_answer(Error::make(ErrorCode::ShareFailed, failure->reason));
     if (const auto *shared = std::get_if<Shared>(&outcome))
-        return JsonAnswer{to_json(SaveCopyResult{SaveCopyResult::Outcome::Shared, {}, shared->count})};
+        return JsonAnswer{
+            to_json(SaveCopyResult{SaveCopyResult::Outcome::Shared, {}, shared->count})};
     return cancelled();
 }
 
@@ -130,25 +133,22 @@ Result<RecycleEntry> find_entry(const Library &library, std::string_view id) {
 }
 
 Response save_entry(const EntryCopyArgs &a, LibraryState &state) {
-    return save_a_copy(state, "save_copy_entry",
-                       CopySource{[&](Library &library) -> Status {
-                                      KESTREL_TRY(find_entry(library, a.entry_id));
-                                      return {};
-                                  },
-                                  [&](Library &library,
-                                      const fs::path &folder) -> Result<ExportResult> {
-                                      KESTREL_TRY_LET(RecycleEntry entry,
-                                                      find_entry(library, a.entry_id));
-                                      return export_members(library, entry.name,
-                                                            entry_members(entry), folder,
-                                                            a.on_name_clash);
-                                  }});
+    return save_a_copy(
+        state, "save_copy_entry",
+        CopySource{[&](Library &library) -> Status {
+                       KESTREL_TRY(find_entry(library, a.entry_id));
+                       return {};
+                   },
+                   [&](Library &library, const fs::path &folder) -> Result<ExportResult> {
+                       KESTREL_TRY_LET(RecycleEntry entry, find_entry(library, a.entry_id));
+                       return export_members(library, entry.name, entry_members(entry), folder,
+                                             a.on_name_clash);
+                   }});
 }
 
 Response available(const NoArgs &, LibraryState &state) {
-    return state.execute(Access{"save_copy_available", AccessKind::Read}, [&](Library &) {
-        return JsonAnswer{state.save_copy().available()};
-    });
+    return state.execute(Access{"save_copy_available", AccessKind::Read},
+                         [&](Library &) { return JsonAnswer{state.save_copy().available()}; });
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 namespace kestrel::plugin {
 
-std::chrono::steady_clock::time_point steady_now() { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point steady_now() {
+    return std::chrono::steady_clock::now();
+}
 
 UndoTickets::UndoTickets(std::chrono::milliseconds window, MonotonicClock clock)
     : window_(window), clock_(std::move(clock)) {}

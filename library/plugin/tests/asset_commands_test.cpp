@@ -42,7 +42,8 @@ class AssetCommandsTest : public testing::PluginTest {
 TEST_F(AssetCommandsTest, AnAssetGoesThroughEveryCommand) {
     auto staged = json_of(call_raw("stage_bytes", "RIFF...."));
     EXPECT_EQ(staged["bytes"], 8);
-    auto imported = json_of(call("import", {{"request", request_with({{"staged", staged["id"]}})}}));
+    auto imported =
+        json_of(call("import", {{"request", request_with({{"staged", staged["id"]}})}}));
     const auto asset = imported["asset"];
     const std::string id = asset["id"];
     EXPECT_EQ(asset["name"], "Kick");
@@ -83,9 +84,9 @@ TEST_F(AssetCommandsTest, ARelativeFileSourceIsRefusedBeforeAnythingIsStaged) {
     json request = request_with({{"staged", staged["id"]}});
     request["members"].push_back(
         {{"path", "snare.wav"}, {"role", "audio"}, {"source", {{"file", "samples/snare.wav"}}}});
-    EXPECT_EQ(error_of(call("import", {{"request", request}})),
-              (ordered_json{{"code", "invalid-path"},
-                            {"message", "invalid path: samples/snare.wav"}}));
+    EXPECT_EQ(
+        error_of(call("import", {{"request", request}})),
+        (ordered_json{{"code", "invalid-path"}, {"message", "invalid path: samples/snare.wav"}}));
     EXPECT_TRUE(fs::exists(root / "staging" / "uploads" / staged["id"].get<std::string>()))
         << "the upload of the other member is untouched";
     EXPECT_TRUE(json_of(call("journal_list")).empty()) << "no import op was started";
@@ -93,13 +94,15 @@ TEST_F(AssetCommandsTest, ARelativeFileSourceIsRefusedBeforeAnythingIsStaged) {
 
 TEST_F(AssetCommandsTest, FileSourcesOutsideTheAllowedFoldersAreRefused) {
     const fs::path sample = write("samples/kick.wav", "RIFF");
-    auto refused = error_of(call("import", {{"request", request_with({{"file", sample.string()}})}}));
+    auto refused =
+        error_of(call("import", {{"request", request_with({{"file", sample.string()}})}}));
     EXPECT_EQ(refused["code"], "out-of-scope");
     EXPECT_EQ(refused["message"],
               "path is outside the allowed folders: " + sample.parent_path().string());
 
     state.find<LibraryState>()->scope().allow(dir / "samples");
-    auto imported = json_of(call("import", {{"request", request_with({{"file", sample.string()}})}}));
+    auto imported =
+        json_of(call("import", {{"request", request_with({{"file", sample.string()}})}}));
     EXPECT_EQ(imported["asset"]["members"][0]["bytes"], 4);
     EXPECT_TRUE(fs::exists(sample)) << "a file source is copied, not moved";
 }
@@ -107,7 +110,8 @@ TEST_F(AssetCommandsTest, FileSourcesOutsideTheAllowedFoldersAreRefused) {
 TEST_F(AssetCommandsTest, ExportIsRefusedOutsideTheAllowedFolders) {
     const std::string id = import_bytes("Kick", "RIFF")["id"];
     fs::create_directories(dir / "exports");
-    auto outside = error_of(call("export_asset", {{"id", id}, {"destDir", (dir / "exports").string()}}));
+    auto outside =
+        error_of(call("export_asset", {{"id", id}, {"destDir", (dir / "exports").string()}}));
     EXPECT_EQ(outside, (ordered_json{{"code", "out-of-scope"},
                                      {"message", "path is outside the allowed folders: " +
                                                      (dir / "exports").string()}}));
@@ -116,7 +120,8 @@ TEST_F(AssetCommandsTest, ExportIsRefusedOutsideTheAllowedFolders) {
     EXPECT_TRUE(fs::is_empty(dir / "exports"));
 
     state.find<LibraryState>()->scope().allow(dir / "exports");
-    auto written = json_of(call("export_asset", {{"id", id}, {"destDir", (dir / "exports").string()}}));
+    auto written =
+        json_of(call("export_asset", {{"id", id}, {"destDir", (dir / "exports").string()}}));
     EXPECT_EQ(written["files"], json({(dir / "exports" / "Kick.wav").string()}));
     EXPECT_EQ(slurp(dir / "exports" / "Kick.wav"), "RIFF");
 }
@@ -130,19 +135,25 @@ TEST_F(AssetCommandsTest, ArgumentErrorsArePlainText) {
     json bad_source = request_with({{"copy", "/x"}});
     json bad_sort = {{"sort", "size"}};
     for (const Case &c : {
-             Case{"import", {{"request", bad_source}},
+             Case{"import",
+                  {{"request", bad_source}},
                   "data did not match any variant of untagged enum MemberSource"},
-             Case{"import", {{"request", {{"kind", "test.sound"}}}}, "missing field `request.name`"},
-             Case{"list_assets", {{"query", bad_sort}},
+             Case{
+                 "import", {{"request", {{"kind", "test.sound"}}}}, "missing field `request.name`"},
+             Case{"list_assets",
+                  {{"query", bad_sort}},
                   "invalid value: string \"size\", expected one of `name`, `created`, `updated` "
                   "for `query.sort`"},
              Case{"list_assets", json::object(), "missing field `query`"},
-             Case{"register_kinds", {{"kinds", {{{"id", "k"}, {"label", "K"}}}}},
+             Case{"register_kinds",
+                  {{"kinds", {{{"id", "k"}, {"label", "K"}}}}},
                   "missing field `kinds[0].relocation`"},
-             Case{"rename_asset", {{"id", "x"}, {"name", "y"}, {"onNameClash", "rename"}},
+             Case{"rename_asset",
+                  {{"id", "x"}, {"name", "y"}, {"onNameClash", "rename"}},
                   "invalid value: string \"rename\", expected one of `kind-rule`, `refuse` for "
                   "`onNameClash`"},
-             Case{"update_asset", {{"id", "x"}, {"update", {{"tags", "dry"}}}},
+             Case{"update_asset",
+                  {{"id", "x"}, {"update", {{"tags", "dry"}}}},
                   "invalid type: string \"dry\", expected a sequence for `update.tags`"},
          }) {
         EXPECT_EQ(text_error_of(call(c.command, c.args)), c.message) << c.command;

@@ -24,8 +24,8 @@ class LibraryCliTest : public testing::PluginTest {
     CliRun run(const std::string &arguments) {
         const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
         const std::string command = std::string(VOLTANE_BINARY_DIR) +
-                                    "/src/cli/voltane-cli --library-root '" + root.string() +
-                                    "' " + arguments + " >" + out + " 2>" + err;
+                                    "/src/cli/voltane-cli --library-root '" + root.string() + "' " +
+                                    arguments + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     }
@@ -104,13 +104,15 @@ TEST_F(LibraryCliTest, UploadedBytesComeBackThroughImportAndReadObject) {
     const fs::path script = write("seq.json", R"([
         {"command": "plugin:kestrel-library|register_kinds",
          "args": {"kinds": [{"id": "po32.sound", "label": "Sound", "relocation": "keep-both"}]}},
-        {"command": "plugin:kestrel-library|stage_bytes", "bodyFile": ")" + body.string() + R"("},
+        {"command": "plugin:kestrel-library|stage_bytes", "bodyFile": ")" +
+                                                  body.string() + R"("},
         {"command": "plugin:kestrel-library|import",
          "args": {"request": {"kind": "po32.sound", "name": "Kick",
                   "members": [{"path": "kick.bin", "role": "data", "source": {"staged": "$1.id"}}],
                   "provenance": {"method": "created", "appId": "a", "appVersion": "1"}}}},
         {"command": "plugin:kestrel-library|read_object",
-         "args": {"hash": "$2.asset.members.0.hash"}, "out": ")" + (dir / "out.bin").string() + R"("}
+         "args": {"hash": "$2.asset.members.0.hash"}, "out": ")" +
+                                                  (dir / "out.bin").string() + R"("}
     ])");
     CliRun seq = run("call-seq '" + script.string() + "'");
     ASSERT_EQ(seq.code, 0) << seq.err;

@@ -30,9 +30,10 @@ TEST_F(JournalCommandsTest, ADeviceOpRunsItsCourseAndIsListed) {
                                   {"detail", {{"take", 1}}}});
     ASSERT_FALSE(id.empty());
     for (const char *state : {"writing", "verifying"})
-        EXPECT_EQ(json_of(call("journal_advance", {{"opId", id}, {"state", state}}))["state"], state);
-    auto committed = json_of(call("journal_advance",
-                                  {{"opId", id}, {"state", "committed"}, {"detail", {{"take", 2}}}}));
+        EXPECT_EQ(json_of(call("journal_advance", {{"opId", id}, {"state", state}}))["state"],
+                  state);
+    auto committed = json_of(
+        call("journal_advance", {{"opId", id}, {"state", "committed"}, {"detail", {{"take", 2}}}}));
     EXPECT_EQ(committed["state"], "committed");
     EXPECT_EQ(committed["detail"], (json{{"take", 2}}));
     EXPECT_EQ(committed["target"], (json{{"slot", "A1"}}));
@@ -49,8 +50,8 @@ TEST_F(JournalCommandsTest, StatusRecountsTheOpsThatNeedTheUser) {
     const std::string second = begin({{"kind", "device-rename"}, {"destructive", false}});
     for (const auto &id : {first, second}) {
         json_of(call("journal_advance", {{"opId", id}, {"state", "writing"}}));
-        auto failed = json_of(call("journal_fail",
-                                   {{"opId", id}, {"error", "cable pulled"}, {"outcomeKnown", false}}));
+        auto failed = json_of(call(
+            "journal_fail", {{"opId", id}, {"error", "cable pulled"}, {"outcomeKnown", false}}));
         EXPECT_EQ(failed["state"], "recovery-required");
         EXPECT_EQ(failed["error"], "cable pulled");
     }
@@ -70,11 +71,14 @@ TEST_F(JournalCommandsTest, LibraryRefusalsComeAsErrorObjects) {
               (nlohmann::ordered_json{
                   {"code", "recovery-not-verified"},
                   {"message", "destructive operation has no verified recovery copy"}}));
-    auto local = error_of(call("journal_begin", {{"begin", {{"kind", "import"}, {"destructive", false}}}}));
+    auto local =
+        error_of(call("journal_begin", {{"begin", {{"kind", "import"}, {"destructive", false}}}}));
     EXPECT_EQ(local["code"], "invalid");
-    EXPECT_EQ(local["message"], "invalid request: Import is a local op; apps can only begin device ops");
-    auto missing = error_of(call("journal_attach_recovery",
-                                 {{"opId", id}, {"entryId", "00000000-0000-4000-8000-000000000000"}}));
+    EXPECT_EQ(local["message"],
+              "invalid request: Import is a local op; apps can only begin device ops");
+    auto missing =
+        error_of(call("journal_attach_recovery",
+                      {{"opId", id}, {"entryId", "00000000-0000-4000-8000-000000000000"}}));
     EXPECT_EQ(missing["code"], "not-found");
 }
 
@@ -86,20 +90,25 @@ TEST_F(JournalCommandsTest, ArgumentErrorsArePlainTextNamingTheField) {
     };
     for (const Case &c : {
              Case{"journal_begin", json::object(), "missing field `begin`"},
-             Case{"journal_begin", {{"begin", {{"kind", "device-pull"}}}},
+             Case{"journal_begin",
+                  {{"begin", {{"kind", "device-pull"}}}},
                   "missing field `begin.destructive`"},
              Case{"journal_begin",
-                  {{"begin", {{"kind", "device-pull"}, {"destructive", false}, {"target", {{"slot", 3}}}}}},
+                  {{"begin",
+                    {{"kind", "device-pull"}, {"destructive", false}, {"target", {{"slot", 3}}}}}},
                   "invalid type: integer `3`, expected a string for `begin.target.slot`"},
-             Case{"journal_advance", {{"opId", "x"}, {"state", "flying"}},
+             Case{"journal_advance",
+                  {{"opId", "x"}, {"state", "flying"}},
                   "invalid value: string \"flying\", expected one of `planned`, "
                   "`recovery-verified`, `writing`, `verifying`, `committed`, `interrupted`, "
                   "`recovery-required` for `state`"},
              Case{"journal_fail", {{"opId", "x"}, {"error", "e"}}, "missing field `outcomeKnown`"},
-             Case{"journal_resolve", {{"opId", "x"}, {"resolution", "writing"}},
+             Case{"journal_resolve",
+                  {{"opId", "x"}, {"resolution", "writing"}},
                   "invalid value: string \"writing\", expected one of `committed`, `interrupted` "
                   "for `resolution`"},
-             Case{"journal_list", {{"unsettledOnly", "yes"}},
+             Case{"journal_list",
+                  {{"unsettledOnly", "yes"}},
                   "invalid type: string \"yes\", expected a boolean for `unsettledOnly`"},
          }) {
         EXPECT_EQ(text_error_of(call(c.command, c.args)), c.message) << c.command << " " << c.args;

@@ -31,17 +31,47 @@ TEST_F(LibraryStateTest, RegisteringTouchesNothingOnDisk) {
 
 TEST_F(LibraryStateTest, EveryCommandIsRegisteredUnderThePlugInsName) {
     set_up();
-    std::vector<std::string> expected{
-        "delete_asset", "device_bind", "device_rename", "device_sighted", "devices_list",
-        "export_asset", "gc", "get_asset", "import", "journal_advance", "journal_attach_recovery",
-        "journal_begin", "journal_fail", "journal_list", "journal_resolve", "list_assets",
-        "purge_expired", "read_object", "recycle_assign_device", "recycle_begin_app_restore",
-        "recycle_cancel_app_restore", "recycle_capture", "recycle_delete", "recycle_empty",
-        "recycle_finish_app_restore", "recycle_finish_capture_restore", "recycle_import_legacy",
-        "recycle_list", "recycle_pin", "recycle_plan_restore", "recycle_put_app_item",
-        "recycle_restore", "recycle_undo_delete", "register_kinds", "rename_asset",
-        "save_copy", "save_copy_available", "save_copy_entry", "stage_bytes", "status",
-        "update_asset"};
+    std::vector<std::string> expected{"delete_asset",
+                                      "device_bind",
+                                      "device_rename",
+                                      "device_sighted",
+                                      "devices_list",
+                                      "export_asset",
+                                      "gc",
+                                      "get_asset",
+                                      "import",
+                                      "journal_advance",
+                                      "journal_attach_recovery",
+                                      "journal_begin",
+                                      "journal_fail",
+                                      "journal_list",
+                                      "journal_resolve",
+                                      "list_assets",
+                                      "purge_expired",
+                                      "read_object",
+                                      "recycle_assign_device",
+                                      "recycle_begin_app_restore",
+                                      "recycle_cancel_app_restore",
+                                      "recycle_capture",
+                                      "recycle_delete",
+                                      "recycle_empty",
+                                      "recycle_finish_app_restore",
+                                      "recycle_finish_capture_restore",
+                                      "recycle_import_legacy",
+                                      "recycle_list",
+                                      "recycle_pin",
+                                      "recycle_plan_restore",
+                                      "recycle_put_app_item",
+                                      "recycle_restore",
+                                      "recycle_undo_delete",
+                                      "register_kinds",
+                                      "rename_asset",
+                                      "save_copy",
+                                      "save_copy_available",
+                                      "save_copy_entry",
+                                      "stage_bytes",
+                                      "status",
+                                      "update_asset"};
     for (auto &name : expected)
         name = "plugin:kestrel-library|" + name;
     EXPECT_EQ(table.names(), expected);
@@ -89,8 +119,8 @@ TEST_F(LibraryStateTest, AnOpenFailureIsReportedAsIoByEveryCommand) {
 TEST_F(LibraryStateTest, AnOpenFailureOtherThanIoKeepsItsMessageUnderIo) {
     fs::create_directories(root);
     std::ofstream(root / "library.json") << "{\"schemaVersion\": 2, \"libraryId\": "
-                                             "\"00000000-0000-4000-8000-000000000000\", "
-                                             "\"createdAt\": 0}";
+                                            "\"00000000-0000-4000-8000-000000000000\", "
+                                            "\"createdAt\": 0}";
     set_up();
     auto error = error_of(call("status"));
     EXPECT_EQ(error["code"], "io");

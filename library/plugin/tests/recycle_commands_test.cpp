@@ -50,11 +50,12 @@ class RecycleCommandsTest : public testing::PluginTest {
 
     json app_item(const std::string &record) {
         auto staged = json_of(call_raw("stage_bytes", "item " + record));
-        return {{"kind", "test.sound"},
-                {"name", "Item " + record},
-                {"origin", {{"appStore", "po33-kits"}, {"recordId", record}}},
-                {"members",
-                 {{{"path", "item.bin"}, {"role", "data"}, {"source", {{"staged", staged["id"]}}}}}}};
+        return {
+            {"kind", "test.sound"},
+            {"name", "Item " + record},
+            {"origin", {{"appStore", "po33-kits"}, {"recordId", record}}},
+            {"members",
+             {{{"path", "item.bin"}, {"role", "data"}, {"source", {{"staged", staged["id"]}}}}}}};
     }
 
     testing::FakeMonotonic time;
@@ -86,18 +87,21 @@ TEST_F(RecycleCommandsTest, AWindowThatEndsBeforeTheLibraryIsReachedRefusesTheUn
     auto entry = binned("Kick");
     time.advance(9s);
     while_asking = [this] { time.advance(2s); }; // the undo waits its turn for the library
-    EXPECT_EQ(error_of(call("recycle_undo_delete",
-                            {{"entryId", entry["id"]}, {"undoToken", entry["undoToken"]}})),
-              (ordered_json{{"code", "library-locked"},
-                            {"message", "the library isn't available: the undo window has passed"}}));
-    EXPECT_EQ(last_heard("recycle_undo_delete"), AccessKind::Undo) << "the ticket was valid when taken";
+    EXPECT_EQ(
+        error_of(call("recycle_undo_delete",
+                      {{"entryId", entry["id"]}, {"undoToken", entry["undoToken"]}})),
+        (ordered_json{{"code", "library-locked"},
+                      {"message", "the library isn't available: the undo window has passed"}}));
+    EXPECT_EQ(last_heard("recycle_undo_delete"), AccessKind::Undo)
+        << "the ticket was valid when taken";
     EXPECT_EQ(json_of(call("recycle_list"))[0]["id"], entry["id"]) << "the entry stays in the bin";
 }
 
 TEST_F(RecycleCommandsTest, AFailedUndoGivesTheTicketBack) {
     auto entry = binned("Kick");
     const std::string clash = import_bytes("Kick", "another kick")["id"];
-    json undo = {{"entryId", entry["id"]}, {"undoToken", entry["undoToken"]}, {"onNameClash", "refuse"}};
+    json undo = {
+        {"entryId", entry["id"]}, {"undoToken", entry["undoToken"]}, {"onNameClash", "refuse"}};
     EXPECT_EQ(error_of(call("recycle_undo_delete", undo))["code"], "name-taken");
 
     json_of(call("delete_asset", {{"id", clash}}));
@@ -114,9 +118,11 @@ TEST_F(RecycleCommandsTest, AFailedUndoGivesTheTicketBack) {
 TEST_F(RecycleCommandsTest, ATicketOnlyUndoesItsOwnEntry) {
     auto first = binned("Kick");
     auto second = binned("Snare");
-    json_of(call("recycle_undo_delete", {{"entryId", second["id"]}, {"undoToken", first["undoToken"]}}));
+    json_of(call("recycle_undo_delete",
+                 {{"entryId", second["id"]}, {"undoToken", first["undoToken"]}}));
     EXPECT_EQ(last_heard("recycle_undo_delete"), AccessKind::Restore);
-    json_of(call("recycle_undo_delete", {{"entryId", first["id"]}, {"undoToken", first["undoToken"]}}));
+    json_of(
+        call("recycle_undo_delete", {{"entryId", first["id"]}, {"undoToken", first["undoToken"]}}));
     EXPECT_EQ(last_heard("recycle_undo_delete"), AccessKind::Undo)
         << "the ticket stayed when shown for another entry";
 }
@@ -131,8 +137,9 @@ TEST_F(RecycleCommandsTest, AnAppItemGoesBackToItsAppUnderItsTicket) {
     EXPECT_EQ(last_heard("recycle_begin_app_restore"), AccessKind::Undo);
     EXPECT_EQ(op["kind"], "app-restore");
     EXPECT_EQ(op["state"], "writing");
-    EXPECT_EQ(json_of(call("recycle_finish_app_restore", {{"entryId", entry["id"]}, {"opId", op["id"]}})),
-              nullptr);
+    EXPECT_EQ(
+        json_of(call("recycle_finish_app_restore", {{"entryId", entry["id"]}, {"opId", op["id"]}})),
+        nullptr);
     EXPECT_TRUE(json_of(call("recycle_list")).empty());
 
     auto other = json_of(call("recycle_put_app_item", {{"request", app_item("r2")}}));
@@ -151,11 +158,13 @@ TEST_F(RecycleCommandsTest, MemberSourcesOutsideTheScopeAreRefused) {
               (ordered_json{{"code", "invalid-path"}, {"message", "invalid path: item.bin"}}));
 
     const fs::path dump = write("device/dump.bin", "captured");
-    json capture = {{"kind", "test.sound"},
-                    {"name", "Slot 1"},
-                    {"deviceInstanceId", "unassigned"},
-                    {"restoreTarget", {{"slot", "1"}}},
-                    {"members", {{{"path", "dump.bin"}, {"role", "data"}, {"source", {{"file", dump.string()}}}}}}};
+    json capture = {
+        {"kind", "test.sound"},
+        {"name", "Slot 1"},
+        {"deviceInstanceId", "unassigned"},
+        {"restoreTarget", {{"slot", "1"}}},
+        {"members",
+         {{{"path", "dump.bin"}, {"role", "data"}, {"source", {{"file", dump.string()}}}}}}};
     EXPECT_EQ(error_of(call("recycle_capture", {{"request", capture}}))["code"], "out-of-scope");
     EXPECT_TRUE(json_of(call("recycle_list")).empty());
 }
@@ -172,10 +181,10 @@ TEST_F(RecycleCommandsTest, LegacyItemsFailOneByOne) {
                     {"type", "app-item"},
                     {"origin", {{"appStore", "kits"}, {"recordId", key}}}};
     };
-    auto results = json_of(call("recycle_import_legacy",
-                                {{"entries",
-                                  {legacy("a", {{"move", old.string()}}),
-                                   legacy("b", {{"staged", staged["id"]}})}}}));
+    auto results = json_of(
+        call("recycle_import_legacy",
+             {{"entries",
+               {legacy("a", {{"move", old.string()}}), legacy("b", {{"staged", staged["id"]}})}}}));
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0]["legacyKey"], "a");
     EXPECT_EQ(results[0]["outcome"], "failed");
@@ -186,22 +195,26 @@ TEST_F(RecycleCommandsTest, LegacyItemsFailOneByOne) {
 }
 
 TEST_F(RecycleCommandsTest, CapturesDevicesAndTheirRestorePlan) {
-    auto device = json_of(call("device_sighted",
-                               {{"sighting", {{"familyId", "po33"}, {"modelId", "ko"}, {"name", "K.O."},
-                                              {"serial", "S1"}}}}));
+    auto device = json_of(
+        call("device_sighted",
+             {{"sighting",
+               {{"familyId", "po33"}, {"modelId", "ko"}, {"name", "K.O."}, {"serial", "S1"}}}}));
     EXPECT_EQ(device["identity"], "verified");
-    auto bound = json_of(call("device_bind", {{"familyId", "po32"}, {"modelId", "tonic"}, {"name", "Tonic"}}));
+    auto bound = json_of(
+        call("device_bind", {{"familyId", "po32"}, {"modelId", "tonic"}, {"name", "Tonic"}}));
     auto renamed = json_of(call("device_rename", {{"id", bound["id"]}, {"name", "  Studio  "}}));
     EXPECT_EQ(renamed["name"], "Studio");
     auto listed = json_of(call("devices_list"));
     ASSERT_EQ(listed.size(), 2u);
 
     auto staged = json_of(call_raw("stage_bytes", "slot content"));
-    json capture = {{"kind", "test.sound"},
-                    {"name", "Slot 1"},
-                    {"deviceInstanceId", "unassigned"},
-                    {"restoreTarget", {{"slot", "1"}}},
-                    {"members", {{{"path", "slot.bin"}, {"role", "data"}, {"source", {{"staged", staged["id"]}}}}}}};
+    json capture = {
+        {"kind", "test.sound"},
+        {"name", "Slot 1"},
+        {"deviceInstanceId", "unassigned"},
+        {"restoreTarget", {{"slot", "1"}}},
+        {"members",
+         {{{"path", "slot.bin"}, {"role", "data"}, {"source", {{"staged", staged["id"]}}}}}}};
     auto entry = json_of(call("recycle_capture", {{"request", capture}}));
     EXPECT_EQ(entry["type"], "device-capture");
     auto assigned = json_of(call("recycle_assign_device",
@@ -212,8 +225,9 @@ TEST_F(RecycleCommandsTest, CapturesDevicesAndTheirRestorePlan) {
                     {"occupiedSlots", {"1"}},
                     {"slotBanks", {{{"id", "A"}, {"slots", {"1", "2"}}}}},
                     {"onSlotTaken", "refuse"}};
-    EXPECT_EQ(json_of(call("recycle_plan_restore", {{"entryId", entry["id"]}, {"context", context}})),
-              (ordered_json{{"outcome", "refused"}, {"reason", "slot-occupied"}, {"nextFreeSlot", "2"}}));
+    EXPECT_EQ(
+        json_of(call("recycle_plan_restore", {{"entryId", entry["id"]}, {"context", context}})),
+        (ordered_json{{"outcome", "refused"}, {"reason", "slot-occupied"}, {"nextFreeSlot", "2"}}));
 
     auto pinned = json_of(call("recycle_pin", {{"entryId", entry["id"]}, {"pinned", true}}));
     EXPECT_EQ(pinned["pinned"], true);
@@ -221,7 +235,8 @@ TEST_F(RecycleCommandsTest, CapturesDevicesAndTheirRestorePlan) {
     EXPECT_EQ(emptied["pinned"], json({entry["id"]}));
     auto deleted = json_of(call("recycle_delete", {{"entryId", entry["id"]}}));
     EXPECT_EQ(deleted["deleted"], json({entry["id"]}));
-    EXPECT_EQ(json_of(call("purge_expired")), (ordered_json{{"purged", json::array()}, {"held", json::array()}}));
+    EXPECT_EQ(json_of(call("purge_expired")),
+              (ordered_json{{"purged", json::array()}, {"held", json::array()}}));
 }
 
 TEST_F(RecycleCommandsTest, ArgumentErrorsArePlainText) {
@@ -230,18 +245,22 @@ TEST_F(RecycleCommandsTest, ArgumentErrorsArePlainText) {
         json args;
         std::string message;
     };
-    json legacy = {{"legacyKey", "k"}, {"kind", "k"}, {"name", "n"}, {"deletedAt", 0},
+    json legacy = {{"legacyKey", "k"},         {"kind", "k"},      {"name", "n"}, {"deletedAt", 0},
                    {"members", json::array()}, {"type", "library"}};
     for (const Case &c : {
              Case{"recycle_undo_delete", {{"entryId", "e"}}, "missing field `undoToken`"},
-             Case{"recycle_plan_restore", {{"entryId", "e"}, {"context", json::object()}},
+             Case{"recycle_plan_restore",
+                  {{"entryId", "e"}, {"context", json::object()}},
                   "missing field `context.onSlotTaken`"},
-             Case{"recycle_import_legacy", {{"entries", {legacy}}},
+             Case{"recycle_import_legacy",
+                  {{"entries", {legacy}}},
                   "invalid value: string \"library\", expected one of `app-item`, "
                   "`device-capture` for `entries[0].type`"},
-             Case{"recycle_empty", {{"entryIds", "all"}},
+             Case{"recycle_empty",
+                  {{"entryIds", "all"}},
                   "invalid type: string \"all\", expected a sequence for `entryIds`"},
-             Case{"device_sighted", {{"sighting", {{"familyId", "po33"}, {"modelId", "ko"}}}},
+             Case{"device_sighted",
+                  {{"sighting", {{"familyId", "po33"}, {"modelId", "ko"}}}},
                   "missing field `sighting.name`"},
          }) {
         EXPECT_EQ(text_error_of(call(c.command, c.args)), c.message) << c.command;

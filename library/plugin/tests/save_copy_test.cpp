@@ -7,8 +7,8 @@
 
 #include <fstream>
 #include <future>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 namespace kestrel::plugin {
@@ -86,7 +86,8 @@ TEST_F(SaveCopyTest, APickedFolderNeedsNoScope) {
     library.save_copy().set_folder_picker(picker);
     EXPECT_EQ(json_of(call("save_copy_available")), true);
 
-    EXPECT_EQ(error_of(call("export_asset", {{"id", asset_id}, {"destDir", picker->folder->string()}}))["code"],
+    EXPECT_EQ(error_of(call("export_asset",
+                            {{"id", asset_id}, {"destDir", picker->folder->string()}}))["code"],
               "out-of-scope");
     auto saved = json_of(call("save_copy", {{"id", asset_id}}));
     EXPECT_EQ(saved, (ordered_json{{"outcome", "saved"},
@@ -102,14 +103,17 @@ TEST_F(SaveCopyTest, APickedFolderNeedsNoScope) {
 TEST_F(SaveCopyTest, ClosingThePickerCancelsAndAMissingItemShowsNoPicker) {
     auto picker = std::make_shared<FakePicker>();
     library.save_copy().set_folder_picker(picker);
-    EXPECT_EQ(json_of(call("save_copy", {{"id", asset_id}})), (ordered_json{{"outcome", "cancelled"}}));
+    EXPECT_EQ(json_of(call("save_copy", {{"id", asset_id}})),
+              (ordered_json{{"outcome", "cancelled"}}));
     EXPECT_EQ(picker->shown, 1);
 
     EXPECT_EQ(error_of(call("save_copy", {{"id", "00000000-0000-4000-8000-000000000000"}}))["code"],
               "not-found");
-    EXPECT_EQ(error_of(call("save_copy_entry", {{"entryId", "00000000-0000-4000-8000-000000000000"}})),
-              (ordered_json{{"code", "not-found"},
-                            {"message", "not found: recycle entry 00000000-0000-4000-8000-000000000000"}}));
+    EXPECT_EQ(
+        error_of(call("save_copy_entry", {{"entryId", "00000000-0000-4000-8000-000000000000"}})),
+        (ordered_json{
+            {"code", "not-found"},
+            {"message", "not found: recycle entry 00000000-0000-4000-8000-000000000000"}}));
     EXPECT_EQ(picker->shown, 1);
 }
 
@@ -167,7 +171,8 @@ TEST_F(SaveCopyTest, TheShareSheetIsPreferredAndShowsOneAtATime) {
 
     sheet->opened = {};
     sheet->outcome = Cancelled{};
-    EXPECT_EQ(json_of(call("save_copy", {{"id", asset_id}})), (ordered_json{{"outcome", "cancelled"}}))
+    EXPECT_EQ(json_of(call("save_copy", {{"id", asset_id}})),
+              (ordered_json{{"outcome", "cancelled"}}))
         << "the sheet is free again once the first share ended";
 }
 
@@ -182,7 +187,9 @@ TEST_F(SaveCopyTest, AFailedShareIsShareFailed) {
 
 void age(const fs::path &path, std::time_t seconds) {
     const std::time_t then = std::time(nullptr) - seconds;
-    struct utimbuf times {then, then};
+    struct utimbuf times {
+        then, then
+    };
     ASSERT_EQ(::utime(path.c_str(), &times), 0) << path;
 }
 

@@ -38,7 +38,8 @@ TEST_F(ScopeTest, RefusalsNameThePath) {
     const std::string missing = (dir / "allowed" / "missing").string();
     for (const Case &c : {
              Case{"allowed/sub", ErrorCode::InvalidPath, "invalid path: allowed/sub"},
-             Case{outside, ErrorCode::OutOfScope, "path is outside the allowed folders: " + outside},
+             Case{outside, ErrorCode::OutOfScope,
+                  "path is outside the allowed folders: " + outside},
              Case{lookalike, ErrorCode::OutOfScope,
                   "path is outside the allowed folders: " + lookalike},
              Case{missing, ErrorCode::Io, "io: " + missing + ": No such file or directory"},

@@ -48,20 +48,25 @@ Response PluginTest::call_raw(const std::string &command, const std::string &bod
 }
 
 void PluginTest::register_test_kind() {
-    nlohmann::json kind = {{"id", "test.sound"},          {"label", "Sound"},
-                           {"relocation", "keep-both"},   {"caseInsensitiveNames", true},
+    nlohmann::json kind = {{"id", "test.sound"},
+                           {"label", "Sound"},
+                           {"relocation", "keep-both"},
+                           {"caseInsensitiveNames", true},
                            {"appItemsToLibrary", true}};
     Response registered = call("register_kinds", {{"kinds", {kind}}});
     EXPECT_EQ(json_of(registered), nullptr);
 }
 
-nlohmann::ordered_json PluginTest::import_bytes(const std::string &name, const std::string &content) {
+nlohmann::ordered_json PluginTest::import_bytes(const std::string &name,
+                                                const std::string &content) {
     auto staged = json_of(call_raw("stage_bytes", content));
     nlohmann::json request = {
         {"kind", "test.sound"},
         {"name", name},
-        {"members", {{{"path", "sound.wav"}, {"role", "audio"}, {"source", {{"staged", staged["id"]}}}}}},
-        {"provenance", {{"method", "created"}, {"appId", "app.voltane.Test"}, {"appVersion", "0.0.1"}}}};
+        {"members",
+         {{{"path", "sound.wav"}, {"role", "audio"}, {"source", {{"staged", staged["id"]}}}}}},
+        {"provenance",
+         {{"method", "created"}, {"appId", "app.voltane.Test"}, {"appVersion", "0.0.1"}}}};
     return json_of(call("import", {{"request", request}}))["asset"];
 }
 

@@ -46,7 +46,8 @@ class PluginTest : public ::testing::Test {
     LibraryState &set_up() { return set_up(config()); }
 
     // Calls "plugin:kestrel-library|{command}" with JSON arguments.
-    Response call(const std::string &command, const nlohmann::json &args = nlohmann::json::object());
+    Response call(const std::string &command,
+                  const nlohmann::json &args = nlohmann::json::object());
     // Calls with a raw body.
     Response call_raw(const std::string &command, const std::string &body);
 
@@ -64,7 +65,7 @@ class PluginTest : public ::testing::Test {
     TempDir temp_;
 
   protected:
-    fs::path dir = temp_.path;  // removed at the end
+    fs::path dir = temp_.path; // removed at the end
     fs::path root = dir / "library";
     voltane::commands::CommandTable table;
     voltane::commands::AppState state;

@@ -38,6 +38,8 @@ struct AccessDecision {
 using AccessHook = std::function<AccessDecision(const Access &)>;
 
 /* The hook of this application: every access is allowed. */
-inline AccessDecision allow_everything(const Access &) { return AccessDecision::allow(); }
+inline AccessDecision allow_everything(const Access &) {
+    return AccessDecision::allow();
+}
 
 } // namespace kestrel::plugin

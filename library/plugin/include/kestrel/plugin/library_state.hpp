@@ -34,8 +34,8 @@ namespace kestrel::plugin {
 
 /* What the host passes when it sets the plug-in up. */
 struct LibraryConfig {
-    fs::path root;           /* the application data folder joined with "library" */
-    std::string app_id;      /* recorded in the provenance of items restored from the bin */
+    fs::path root;      /* the application data folder joined with "library" */
+    std::string app_id; /* recorded in the provenance of items restored from the bin */
     std::string app_version;
     Clock clock = system_now;
     AccessHook access = allow_everything;
