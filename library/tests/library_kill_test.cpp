@@ -480,7 +480,7 @@ TEST(LibraryKill, EveryKillLeavesALibraryThatRecoversWhole) {
               << " rounds (KESTREL_KILL_SEED, KESTREL_KILL_ROUNDS)" << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 random(seed);
-    std::uint64_t recovery_kills = 0, flagged = 0;
+    std::uint64_t kills = 0, recovery_kills = 0, flagged = 0;
 
     for (std::uint64_t round = 0; round < rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -500,6 +500,7 @@ TEST(LibraryKill, EveryKillLeavesALibraryThatRecoversWhole) {
             },
             [&] { return shared.ready.load(); }, kill_delay(random));
         ASSERT_TRUE(killed) << "the child stopped by itself: " << shared.failure;
+        ++kills;
 
         // The user puts a new file where a moved one was taken away.
         const auto moves = read_moves_log(log);
@@ -529,10 +530,10 @@ TEST(LibraryKill, EveryKillLeavesALibraryThatRecoversWhole) {
         fs::remove_all(outside);
         fs::remove(log);
     }
-    std::cout << "library kill test: " << rounds << " kills, " << recovery_kills
+    std::cout << "library kill test: " << kills << " kills, " << recovery_kills
               << " kills during recovery, " << shared.ops.load() << " operations completed, "
               << flagged << " flagged recovery-required" << std::endl;
-    RecordProperty("kills", static_cast<int>(rounds));
+    RecordProperty("kills", static_cast<int>(kills));
     RecordProperty("operations", static_cast<int>(shared.ops.load()));
     ::munmap(memory, sizeof(Shared));
 }
