@@ -70,8 +70,8 @@ LibraryRun run_library(Library &lib, const Set &set) {
         ImportRequest request;
         request.kind = "bench.sample";
         request.name = std::string(set.label) + " " + std::to_string(i);
-        request.members = {MemberInput{"sample.wav", "main",
-                                       {MemberSource::Type::Staged, staged->id}}};
+        request.members = {
+            MemberInput{"sample.wav", "main", {MemberSource::Type::Staged, staged->id}}};
         request.provenance = {ProvenanceMethod::Imported, "bench", "1", {}, {}};
         auto imported = import_asset(lib, request);
         const auto t2 = std::chrono::steady_clock::now();
@@ -129,8 +129,8 @@ int main(int argc, char **argv) {
     if (!opened)
         fail(opened.error().message);
     Library &lib = *opened->library;
-    if (Status kinds = register_kinds(lib, {{"bench.sample", "Sample", Relocation::KeepBoth,
-                                             std::nullopt, true, false}});
+    if (Status kinds = register_kinds(
+            lib, {{"bench.sample", "Sample", Relocation::KeepBoth, std::nullopt, true, false}});
         !kinds)
         fail(kinds.error().message);
 
@@ -143,15 +143,14 @@ int main(int argc, char **argv) {
         const LibraryRun lib_run = run_library(lib, set);
         const fs::path list = write_files(temp / "files" / set.label, set);
         const double git_plain = run_git(temp / (std::string("git-") + set.label), list, "");
-        const double git_fsync =
-            run_git(temp / (std::string("git-fsync-") + set.label), list,
-                    "-c core.fsync=loose-object -c core.fsyncMethod=fsync");
+        const double git_fsync = run_git(temp / (std::string("git-fsync-") + set.label), list,
+                                         "-c core.fsync=loose-object -c core.fsyncMethod=fsync");
         const double library_s = lib_run.stage_s + lib_run.import_s;
-        std::printf("%-6s %6d %9zu | %9.3f %9.3f %9.3f | %9.3f %7.2f | %9.3f %7.2f | %12.2f %12.2f\n",
-                    set.label, set.count, set.bytes, lib_run.stage_s, lib_run.import_s, library_s,
-                    git_plain, library_s / git_plain, git_fsync, library_s / git_fsync,
-                    double(lib_run.import_fsyncs) / set.count,
-                    double(lib_run.stage_fsyncs) / set.count);
+        std::printf(
+            "%-6s %6d %9zu | %9.3f %9.3f %9.3f | %9.3f %7.2f | %9.3f %7.2f | %12.2f %12.2f\n",
+            set.label, set.count, set.bytes, lib_run.stage_s, lib_run.import_s, library_s,
+            git_plain, library_s / git_plain, git_fsync, library_s / git_fsync,
+            double(lib_run.import_fsyncs) / set.count, double(lib_run.stage_fsyncs) / set.count);
     }
     std::printf("ratio = library time (stage + import) / git time; lower is better for the "
                 "library\n");

@@ -118,7 +118,9 @@ Result<RecycleEntry> recycle_put_app_item(Library &library, const AppItemRequest
         }
     }
 
-    AppItem item{request.origin, {}, request.metadata,
+    AppItem item{request.origin,
+                 {},
+                 request.metadata,
                  request.completeness.value_or(Completeness::Complete)};
     RecycleEntry entry = library.new_entry(request.kind, std::move(name), std::move(item));
     bin::MovingPut put =

@@ -46,8 +46,8 @@ Status recycle_finish_app_restore(Library &library, std::string_view entry_id,
                                   std::string_view op_id) {
     KESTREL_TRY_LET(Op op, open_app_restore(library, op_id, OpState::Committed));
     if (op.entry_id != entry_id)
-        return Error::make(ErrorCode::Invalid, "op " + op.id + " is not a restore of entry " +
-                                                   std::string(entry_id));
+        return Error::make(ErrorCode::Invalid,
+                           "op " + op.id + " is not a restore of entry " + std::string(entry_id));
     KESTREL_TRY_LET(RecycleEntry entry, bin::find_entry(library, entry_id));
     if (op.entry_generation != entry.use_generation)
         return bin::used_since(entry.id, op.id);

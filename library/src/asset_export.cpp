@@ -19,7 +19,8 @@ namespace {
 std::string extension_of(std::string_view member_path) {
     const std::string_view last = member_path.substr(member_path.rfind('/') + 1);
     const std::size_t dot = last.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? std::string() : std::string(last.substr(dot));
+    return dot == std::string_view::npos || dot == 0 ? std::string()
+                                                     : std::string(last.substr(dot));
 }
 
 /* The n-th candidate: "{name}{ext}", then "{name} {n}{ext}". */
@@ -118,8 +119,8 @@ std::string file_system_name(std::string_view name) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         /* U+0080 to U+009F are the two bytes C2 80 to C2 9F. */
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        const bool c1 =
+            byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (byte < 0x20 || byte == 0x7F || c1 || unsafe.find(text[i]) != std::string_view::npos) {
             out += '_';
             i += c1 ? 1 : 0;

@@ -56,8 +56,9 @@ Result<AssetResult> import_under(Library &library, Op &op, const ImportRequest &
     std::optional<std::string> locator;
     if (given.source_locator)
         locator = clean_locator(*given.source_locator);
-    asset.provenance = Provenance{given.method, at,  given.app_id, given.app_version,
-                                  given.device_instance_id, std::move(locator)};
+    asset.provenance =
+        Provenance{given.method,      at, given.app_id, given.app_version, given.device_instance_id,
+                   std::move(locator)};
     asset.created_at = at;
     asset.updated_at = at;
     KESTREL_TRY(library.put_asset(asset));
@@ -75,8 +76,8 @@ Result<StagedUpload> stage_bytes(Library &library, std::string_view bytes) {
     const std::string hex = hash::hash_bytes(bytes);
     /* Publishing links this very file into the store without copying it, so this flush is
     ** what puts the object's content on disk. */
-    Status written = write_all(out.get(), std::span<const char>(bytes.data(), bytes.size()),
-                               path.string());
+    Status written =
+        write_all(out.get(), std::span<const char>(bytes.data(), bytes.size()), path.string());
     if (written)
         written = sync_fd(out.get(), path.string());
     if (written)

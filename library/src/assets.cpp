@@ -41,9 +41,8 @@ bool matches(const Listed &item, const AssetQuery &query, const std::optional<st
     if (tag && std::find(tags.begin(), tags.end(), *tag) == tags.end())
         return false;
     if (search && item.folded_name.find(*search) == std::string::npos &&
-        std::none_of(tags.begin(), tags.end(), [&](const std::string &t) {
-            return t.find(*search) != std::string::npos;
-        }))
+        std::none_of(tags.begin(), tags.end(),
+                     [&](const std::string &t) { return t.find(*search) != std::string::npos; }))
         return false;
     return true;
 }

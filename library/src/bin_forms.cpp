@@ -16,7 +16,9 @@ template <class T> void put_opt(Json &j, const char *key, const std::optional<T>
         j[key] = *value;
 }
 
-template <class E> Json name_of(E value) { return std::string(to_json_name(value)); }
+template <class E> Json name_of(E value) {
+    return std::string(to_json_name(value));
+}
 
 } // namespace
 

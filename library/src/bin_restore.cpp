@@ -25,8 +25,8 @@ AssetManifest asset_of(const Library &library, const RecycleEntry &entry, std::s
     asset.id = new_uuid();
     asset.kind = entry.kind;
     asset.name = std::move(name);
-    asset.provenance = Provenance{ProvenanceMethod::Restored, at, app.app_id, app.app_version,
-                                  std::nullopt, std::nullopt};
+    asset.provenance = Provenance{
+        ProvenanceMethod::Restored, at, app.app_id, app.app_version, std::nullopt, std::nullopt};
     asset.created_at = at;
     asset.updated_at = at;
     if (const auto *item = std::get_if<AppItem>(&entry.body)) {

@@ -17,10 +17,13 @@ Result<RecycleEntry> recycle_capture(Library &library, const CaptureRequest &req
         return Error::make(ErrorCode::NotFound, "device " + request.device_instance_id);
     KESTREL_TRY(check_member_inputs(library, request.members, false));
 
-    RecycleEntry entry = library.new_entry(
-        request.kind, std::move(name),
-        DeviceCapture{request.device_instance_id, request.restore_target, {}, request.metadata,
-                      request.completeness.value_or(Completeness::Complete)});
+    RecycleEntry entry =
+        library.new_entry(request.kind, std::move(name),
+                          DeviceCapture{request.device_instance_id,
+                                        request.restore_target,
+                                        {},
+                                        request.metadata,
+                                        request.completeness.value_or(Completeness::Complete)});
     KESTREL_TRY_LET(Op op, library.op_create(OpKind::Capture, std::nullopt, entry.id));
     Status done = [&]() -> Status {
         KESTREL_TRY(library.op_move(op, OpState::Writing));
@@ -62,8 +65,8 @@ Status recycle_finish_capture_restore(Library &library, std::string_view entry_i
                                                    std::string(entry_id));
     KESTREL_TRY(library.check_restore_device(entry_id, op.device_instance_id));
     if (library.held_entries().contains(std::string(entry_id)))
-        return Error::make(ErrorCode::Held, "entry " + std::string(entry_id) +
-                                                " is still used by an unsettled op");
+        return Error::make(ErrorCode::Held,
+                           "entry " + std::string(entry_id) + " is still used by an unsettled op");
     KESTREL_TRY_LET(RecycleEntry entry, bin::find_entry(library, entry_id));
     /* Another restore took the entry up after this op began: it is theirs to finish now. */
     if (op.entry_generation != entry.use_generation)

@@ -53,9 +53,15 @@ DeviceInstance new_device(const Library &library, std::string family_id, std::st
                           std::string name, std::optional<std::string> serial,
                           DeviceIdentity identity) {
     const Millis at = library.now();
-    return DeviceInstance{current_schema,     new_uuid(), std::move(family_id),
-                          std::move(model_id), std::move(name), std::move(serial),
-                          identity,           at,         at};
+    return DeviceInstance{current_schema,
+                          new_uuid(),
+                          std::move(family_id),
+                          std::move(model_id),
+                          std::move(name),
+                          std::move(serial),
+                          identity,
+                          at,
+                          at};
 }
 
 std::vector<DeviceInstance> devices_list(const Library &library) {
@@ -76,9 +82,9 @@ Result<DeviceInstance> device_sighted(Library &library, const DeviceSighting &si
 
     /* Without a serial there is no telling this device from another of its model. */
     if (serial.empty()) {
-        DeviceInstance transient = new_device(library, std::move(family), std::move(model),
-                                              std::move(name), std::nullopt,
-                                              DeviceIdentity::Unresolved);
+        DeviceInstance transient =
+            new_device(library, std::move(family), std::move(model), std::move(name), std::nullopt,
+                       DeviceIdentity::Unresolved);
         transient.id = unassigned_device;
         return transient;
     }

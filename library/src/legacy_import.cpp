@@ -41,8 +41,8 @@ Result<RecycleEntry> prepare(Library &library, const LegacyEntry &legacy) {
         if (capture.device_instance_id != unassigned_device &&
             !library.devices().contains(capture.device_instance_id))
             return Error::make(ErrorCode::NotFound, "device " + capture.device_instance_id);
-        body = DeviceCapture{capture.device_instance_id, capture.restore_target, {},
-                             legacy.metadata, completeness};
+        body = DeviceCapture{
+            capture.device_instance_id, capture.restore_target, {}, legacy.metadata, completeness};
     }
     KESTREL_TRY(check_member_inputs(library, legacy.members, true));
 

@@ -4,6 +4,7 @@
 #include "kestrel/library.hpp"
 #include "kestrel/names.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -11,7 +12,9 @@ namespace kestrel {
 
 namespace {
 
-Error invalid_path(std::string detail) { return Error::make(ErrorCode::InvalidPath, detail); }
+Error invalid_path(std::string detail) {
+    return Error::make(ErrorCode::InvalidPath, detail);
+}
 
 /* True when `path`, with its folder's links resolved, lies at or under `root`, compared
 ** component by component. The last component is not resolved: a link there is judged as the

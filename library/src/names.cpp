@@ -49,10 +49,10 @@ void append_utf8(std::string &out, char32_t c) {
 /* NFC of valid UTF-8 `text`; nothing when utf8proc refuses it. */
 std::optional<std::string> nfc(std::string_view text) {
     utf8proc_uint8_t *mapped = nullptr;
-    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(text.data()),
-                                      static_cast<utf8proc_ssize_t>(text.size()), &mapped,
-                                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE |
-                                                                     UTF8PROC_COMPOSE));
+    utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(text.data()),
+                     static_cast<utf8proc_ssize_t>(text.size()), &mapped,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
     if (n < 0)
         return std::nullopt;
@@ -82,9 +82,21 @@ std::size_t cut_at_boundary(std::string_view text, std::size_t limit) {
 
 bool is_white_space(char32_t c) {
     switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0020:
-    case 0x0085: case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-    case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -101,7 +113,9 @@ std::optional<std::u32string> code_points(std::string_view text) {
     return out;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 /* `text` without white space at its start (when `front`) and its end (when `back`). */
 static std::string trim_edges(std::string_view text, bool front, bool back) {
@@ -121,7 +135,9 @@ static std::string trim_edges(std::string_view text, bool front, bool back) {
     return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
-std::string trim(std::string_view text) { return trim_edges(text, true, true); }
+std::string trim(std::string_view text) {
+    return trim_edges(text, true, true);
+}
 
 Result<std::string> validate(std::string_view name, std::optional<std::uint32_t> max_bytes) {
     const std::string trimmed = trim(name);
@@ -148,8 +164,8 @@ std::string fold(std::string_view text, bool case_insensitive) {
     lower.reserve(normal.size());
     const auto points = decode(normal);
     for (const CodePoint &p : *points)
-        append_utf8(lower, static_cast<char32_t>(
-                               utf8proc_tolower(static_cast<utf8proc_int32_t>(p.value))));
+        append_utf8(
+            lower, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(p.value))));
     return lower;
 }
 

@@ -119,14 +119,12 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view t
 
 } // namespace
 
-std::optional<std::string> keep_both_locator(std::string_view locator,
-                                             const KindRegistration &kind,
+std::optional<std::string> keep_both_locator(std::string_view locator, const KindRegistration &kind,
                                              const std::set<std::string> &occupied_folded) {
     const auto cut = locator.find_last_of("/\\");
     const std::string_view folder =
         cut == std::string_view::npos ? std::string_view() : locator.substr(0, cut + 1);
-    const std::string_view file =
-        cut == std::string_view::npos ? locator : locator.substr(cut + 1);
+    const std::string_view file = cut == std::string_view::npos ? locator : locator.substr(cut + 1);
     const auto [base, extension] = split_extension(file);
 
     for (std::uint64_t n = 2; n <= last_number; ++n) {

@@ -91,9 +91,8 @@ TEST_F(AppItemPut, ChecksComeFirstAndTouchNothing) {
          "invalid request: an app item names its app store and record"},
         {"blank app store", [](AppItemRequest &r) { r.origin.app_store = " \t"; },
          ErrorCode::Invalid, "invalid request: an app item names its app store and record"},
-        {"two members at one path",
-         [](AppItemRequest &r) { r.members[2].path = "KIT.json"; }, ErrorCode::InvalidPath,
-         "invalid path: \"KIT.json\" appears twice"},
+        {"two members at one path", [](AppItemRequest &r) { r.members[2].path = "KIT.json"; },
+         ErrorCode::InvalidPath, "invalid path: \"KIT.json\" appears twice"},
     };
     for (const Case &c : cases) {
         AppItemRequest request = kit_request();
@@ -222,6 +221,7 @@ struct CrashCase {
     Outcome outcome;
 };
 
+// clang-format off
 const CrashCase crash_cases[] = {
     {"op-move:writing", Outcome::PutBack},
     {"move:after-rename", Outcome::PutBack},
@@ -235,6 +235,7 @@ const CrashCase crash_cases[] = {
     {"finish-moves", Outcome::InEntry},
     {"op-move:committed", Outcome::InEntry},
 };
+// clang-format on
 
 class CrashedPut : public AppItemPut, public ::testing::WithParamInterface<CrashCase> {};
 

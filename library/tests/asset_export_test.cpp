@@ -49,16 +49,11 @@ TEST(FileSystemName, UnsafeCharactersBecomeUnderscores) {
     struct Case {
         std::string name, safe;
     } cases[] = {
-        {"Kit", "Kit"},
-        {"a:b?", "a_b_"},
-        {"<\"*/\\|>", "_______"},
-        {"a\u0085b\u009F", "a_b_"},
-        {"Kit. . ", "Kit"},
-        {"...", "_"},
-        {".hidden", "_.hidden"},
-        {"", "_"},
-        {" lead", " lead"},
-        {"\u00C9tude \u266A", "\u00C9tude \u266A"},
+        {"Kit", "Kit"},           {"a:b?", "a_b_"},
+        {"<\"*/\\|>", "_______"}, {"a\u0085b\u009F", "a_b_"},
+        {"Kit. . ", "Kit"},       {"...", "_"},
+        {".hidden", "_.hidden"},  {"", "_"},
+        {" lead", " lead"},       {"\u00C9tude \u266A", "\u00C9tude \u266A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(file_system_name(c.name), c.safe) << c.name;
@@ -90,8 +85,8 @@ TEST_F(ExportTest, TheExtensionComesFromTheLastSegmentOfTheMemberPath) {
     struct Case {
         std::string member_path, file;
     } cases[] = {
-        {"kick.wav", "Kit.wav"},   {"dir.v2/kick", "Kit"},     {".hidden", "Kit"},
-        {"a/b.tar.gz", "Kit.gz"},  {"a/.b.wav", "Kit.wav"},
+        {"kick.wav", "Kit.wav"},  {"dir.v2/kick", "Kit"},  {".hidden", "Kit"},
+        {"a/b.tar.gz", "Kit.gz"}, {"a/.b.wav", "Kit.wav"},
     };
     for (const auto &c : cases) {
         fs::remove_all(dest);
@@ -138,8 +133,8 @@ TEST_F(ExportTest, ContentThatDoesNotMatchItsHashLeavesNothingBehind) {
 TEST_F(ExportTest, BadDestinationsAndEmptyAssetsAreRefused) {
     const AssetManifest asset = asset_with("Kit", {{"kit.json", "{}"}});
     write_file(temp.path() / "plain.txt", "x");
-    for (const fs::path &bad : {fs::path("relative/dir"), temp.path() / "missing",
-                                temp.path() / "plain.txt"}) {
+    for (const fs::path &bad :
+         {fs::path("relative/dir"), temp.path() / "missing", temp.path() / "plain.txt"}) {
         auto result = export_asset(*lib, asset.id, bad);
         ASSERT_FALSE(result.ok()) << bad;
         EXPECT_EQ(result.error().message, "invalid request: " + bad.string() + " is not a folder");

@@ -120,10 +120,20 @@ TEST(AssetImportNames, NamesAreValidatedAndClashesResolvedByTheKindsRule) {
         {kit_kind, {}, "  Kit  ", OnNameClash::KindRule, "Kit", true, std::nullopt},
         {kit_kind, {}, "   ", OnNameClash::KindRule, "invalid name: the name is empty", false, {}},
         {kit_kind, {}, "", OnNameClash::KindRule, "invalid name: the name is empty", false, {}},
-        {kit_kind, {}, "Kick/Snare", OnNameClash::KindRule,
-         "invalid name: \"Kick/Snare\" has a slash or a control character", false, {}},
-        {sound_kind, {}, "Kick Drum", OnNameClash::KindRule,
-         "invalid name: \"Kick Drum\" is longer than 8 bytes", false, {}},
+        {kit_kind,
+         {},
+         "Kick/Snare",
+         OnNameClash::KindRule,
+         "invalid name: \"Kick/Snare\" has a slash or a control character",
+         false,
+         {}},
+        {sound_kind,
+         {},
+         "Kick Drum",
+         OnNameClash::KindRule,
+         "invalid name: \"Kick Drum\" is longer than 8 bytes",
+         false,
+         {}},
         {sound_kind, {"Kick", "kick 2"}, "Kick", OnNameClash::KindRule, "Kick 3", true, "Kick"},
         {sound_kind, {"Kick Dru"}, "kick dru", OnNameClash::KindRule, "kick d 2", true, "kick dru"},
         {kit_kind, {"Kit"}, "Kit", OnNameClash::Refuse, "name taken: Kit", false, {}},
@@ -148,13 +158,15 @@ TEST(AssetImportNames, NamesAreValidatedAndClashesResolvedByTheKindsRule) {
             EXPECT_EQ(result->renamed_from, c.renamed_from);
         } else {
             EXPECT_EQ(result.error().message, c.expected);
-            EXPECT_EQ(fresh.lib->ops().size(), c.existing.size()) << "a refused import writes nothing";
+            EXPECT_EQ(fresh.lib->ops().size(), c.existing.size())
+                << "a refused import writes nothing";
         }
     }
 }
 
 TEST_F(AssetFixture, NumberingStopsWhenTheNumberLeavesNoRoomForTheName) {
-    ASSERT_TRUE(register_kinds(*lib, {{"tiny", "Tiny", Relocation::KeepBoth, 3, true, false}}).ok());
+    ASSERT_TRUE(
+        register_kinds(*lib, {{"tiny", "Tiny", Relocation::KeepBoth, 3, true, false}}).ok());
     imported("tiny", "Kit");
     for (int n = 2; n <= 9; ++n) {
         auto result = import_asset(*lib, request("tiny", "Kit"));
@@ -229,7 +241,8 @@ TEST(AssetImportCrash, AFaultPointMidImportLeavesAStateTheNextOpenSettles) {
             ScopedFault fault(c.fault);
             auto result = import_asset(*fresh.lib, req);
             ASSERT_FALSE(result.ok()) << c.fault;
-            EXPECT_EQ(result.error().message, "injected fault at " + c.fault.substr(0, c.fault.find('#')));
+            EXPECT_EQ(result.error().message,
+                      "injected fault at " + c.fault.substr(0, c.fault.find('#')));
             op_id = only_op(*fresh.lib).id;
             EXPECT_EQ(fresh.lib->ops().at(op_id).state, c.found) << c.fault;
         }
@@ -248,8 +261,8 @@ TEST(AssetImportCrash, AFaultPointMidImportLeavesAStateTheNextOpenSettles) {
             EXPECT_TRUE(fresh.lib->verify_members(asset.members).ok());
         } else {
             EXPECT_TRUE(fresh.lib->assets().empty()) << c.fault;
-            EXPECT_EQ(op.error, "stopped in " + std::string(ident_name(c.found)) +
-                                    " and recovered at open");
+            EXPECT_EQ(op.error,
+                      "stopped in " + std::string(ident_name(c.found)) + " and recovered at open");
             // The upload outlives the crash, so the same request can simply be sent again.
             auto again = import_asset(*fresh.lib, req);
             EXPECT_TRUE(again.ok()) << c.fault;
@@ -264,8 +277,7 @@ TEST_F(AssetFixture, AnImportFlushesWhatRecoveryNeedsAndNoMore) {
     // name in objects/sha256 when the folder is new (1). The asset record: content and folder (2).
     for (const std::string content : {"first", "second", "third"}) {
         ImportRequest req = request(kit_kind, content, content);
-        const fs::path prefix =
-            lib->store().object_path(hash::hash_bytes(content)).parent_path();
+        const fs::path prefix = lib->store().object_path(hash::hash_bytes(content)).parent_path();
         const std::uint64_t new_prefix = fs::exists(prefix) ? 0 : 1;
         const std::uint64_t before = fsync_count();
         ASSERT_TRUE(import_asset(*lib, req).ok());
@@ -333,7 +345,8 @@ TEST_F(AssetFixture, SourceLocatorsNeverKeepTheUsersFullPaths) {
         {(home / "music" / "drums").string() + "/", "drums"},
         {(outside / "snare.wav").string(), "snare.wav"},
         {"/nowhere/at/all.wav", "/nowhere/at/all.wav"},
-        {(temp.path() / "home" / "adam.wav").string(), (temp.path() / "home" / "adam.wav").string()},
+        {(temp.path() / "home" / "adam.wav").string(),
+         (temp.path() / "home" / "adam.wav").string()},
         {"/", "/"},
     };
     for (const auto &c : cases)
@@ -361,8 +374,8 @@ TEST(AssetForms, RequestsAreReadWithTheirDefaults) {
     EXPECT_EQ(request->members[1].source, (MemberSource{MemberSource::Type::File, "/a.wav"}));
     EXPECT_EQ(request->metadata, Json({{"bpm", 120}}));
     EXPECT_EQ(request->completeness, Completeness::Partial);
-    EXPECT_EQ(request->provenance, (ProvenanceInput{ProvenanceMethod::Pulled, "app", "2", "d",
-                                                    "slot 1"}));
+    EXPECT_EQ(request->provenance,
+              (ProvenanceInput{ProvenanceMethod::Pulled, "app", "2", "d", "slot 1"}));
     EXPECT_EQ(request->on_name_clash, OnNameClash::Refuse);
 
     auto minimal = from_json<ImportRequest>(Json::parse(R"({

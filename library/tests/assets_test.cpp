@@ -44,9 +44,12 @@ TEST_F(AssetFixture, ListPagesAreCappedAndTotalCountsEveryMatch) {
         std::size_t items;
         std::string first;
     } cases[] = {
-        {5'000, 0, 1'000, "Kit 0000"}, {std::nullopt, 0, 200, "Kit 0000"},
-        {1, 0, 1, "Kit 0000"},         {10, 1'200, 5, "Kit 1200"},
-        {std::nullopt, 1'100, 105, "Kit 1100"}, {10, 5'000, 0, ""},
+        {5'000, 0, 1'000, "Kit 0000"},
+        {std::nullopt, 0, 200, "Kit 0000"},
+        {1, 0, 1, "Kit 0000"},
+        {10, 1'200, 5, "Kit 1200"},
+        {std::nullopt, 1'100, 105, "Kit 1100"},
+        {10, 5'000, 0, ""},
         {0, 0, 0, ""},
     };
     for (const auto &c : cases) {
@@ -70,10 +73,8 @@ TEST_F(AssetFixture, ListFiltersAndSorts) {
         std::vector<std::string> tags;
         std::optional<std::string> device;
     } made[] = {
-        {kit_kind, "snare", {"Acoustic"}, "dev-a"},
-        {kit_kind, "Bass", {"808", "LOW end"}, "dev-b"},
-        {kit_kind, "acid", {}, std::nullopt},
-        {sound_kind, "Bell", {"808"}, "dev-a"},
+        {kit_kind, "snare", {"Acoustic"}, "dev-a"}, {kit_kind, "Bass", {"808", "LOW end"}, "dev-b"},
+        {kit_kind, "acid", {}, std::nullopt},       {sound_kind, "Bell", {"808"}, "dev-a"},
         {kit_kind, "\u00C9tude", {}, std::nullopt},
     };
     std::map<std::string, std::string> ids;
@@ -110,7 +111,9 @@ TEST_F(AssetFixture, ListFiltersAndSorts) {
         {{.search = "E\u0301t"}, {"\u00C9tude"}},
         {{.device_instance_id = "dev-a"}, {"Bell", "snare"}},
         {{.kind = std::string(kit_kind), .tag = "808", .device_instance_id = "dev-b"}, {"Bass"}},
-        {{.kind = std::string(kit_kind), .device_instance_id = "dev-a", .sort = AssetSort::Name,
+        {{.kind = std::string(kit_kind),
+          .device_instance_id = "dev-a",
+          .sort = AssetSort::Name,
           .offset = 1},
          {},
          1},
@@ -135,7 +138,8 @@ TEST_F(AssetFixture, GetAndUpdateChangeOnlyWhatIsGiven) {
     EXPECT_EQ(*get_asset(*lib, asset.id), asset);
 
     clock.advance(5'000);
-    auto tagged = update_asset(*lib, asset.id, AssetUpdate{std::nullopt, {{"b", "c"}}, std::nullopt});
+    auto tagged =
+        update_asset(*lib, asset.id, AssetUpdate{std::nullopt, {{"b", "c"}}, std::nullopt});
     ASSERT_TRUE(tagged.ok());
     EXPECT_EQ(tagged->tags, (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(tagged->metadata, req.metadata);
@@ -143,8 +147,8 @@ TEST_F(AssetFixture, GetAndUpdateChangeOnlyWhatIsGiven) {
     EXPECT_EQ(tagged->updated_at, clock.now());
     EXPECT_EQ(tagged->created_at, asset.created_at);
 
-    auto rest = update_asset(*lib, asset.id, AssetUpdate{Json("new"), std::nullopt,
-                                                         Completeness::Unknown});
+    auto rest =
+        update_asset(*lib, asset.id, AssetUpdate{Json("new"), std::nullopt, Completeness::Unknown});
     ASSERT_TRUE(rest.ok());
     EXPECT_EQ(rest->metadata, Json("new"));
     EXPECT_EQ(rest->tags, (std::vector<std::string>{"b", "c"}));
@@ -163,26 +167,55 @@ TEST(AssetRename, RenamesFollowTheKindsRelocationRule) {
         bool ok;
         std::optional<std::string> renamed_from;
     } cases[] = {
-        {fixed_kind, {}, "Kit", "Kat", OnNameClash::KindRule,
-         "this kind cannot be renamed that way: po33.slot names are fixed", false, {}},
-        {shorter_kind, {}, "Kit", "Kits", OnNameClash::KindRule,
+        {fixed_kind,
+         {},
+         "Kit",
+         "Kat",
+         OnNameClash::KindRule,
+         "this kind cannot be renamed that way: po33.slot names are fixed",
+         false,
+         {}},
+        {shorter_kind,
+         {},
+         "Kit",
+         "Kits",
+         OnNameClash::KindRule,
          "this kind cannot be renamed that way: po32.pattern names can only stay the same length "
          "or get shorter",
-         false, {}},
+         false,
+         {}},
         {shorter_kind, {}, "Kit", "Kat", OnNameClash::KindRule, "Kat", true, std::nullopt},
         {shorter_kind, {}, "Kit", " Ki ", OnNameClash::KindRule, "Ki", true, std::nullopt},
         // Two bytes each way: "\u00E9" is as long as "ab".
         {shorter_kind, {}, "ab", "\u00E9", OnNameClash::KindRule, "\u00E9", true, std::nullopt},
         {shorter_kind, {"Kat"}, "Kit", "kat", OnNameClash::KindRule, "name taken: kat", false, {}},
-        {kit_kind, {}, "Kit", "A much longer name", OnNameClash::KindRule, "A much longer name",
-         true, std::nullopt},
+        {kit_kind,
+         {},
+         "Kit",
+         "A much longer name",
+         OnNameClash::KindRule,
+         "A much longer name",
+         true,
+         std::nullopt},
         {kit_kind, {}, "Kit", "KIT", OnNameClash::KindRule, "KIT", true, std::nullopt},
         {kit_kind, {"Kat"}, "Kit", "kat", OnNameClash::KindRule, "kat 2", true, "kat"},
         {kit_kind, {"Kat"}, "Kit", "kat", OnNameClash::Refuse, "name taken: kat", false, {}},
-        {kit_kind, {}, "Kit", "a/b", OnNameClash::KindRule,
-         "invalid name: \"a/b\" has a slash or a control character", false, {}},
-        {sound_kind, {}, "Kick", "Kick Drum", OnNameClash::KindRule,
-         "invalid name: \"Kick Drum\" is longer than 8 bytes", false, {}},
+        {kit_kind,
+         {},
+         "Kit",
+         "a/b",
+         OnNameClash::KindRule,
+         "invalid name: \"a/b\" has a slash or a control character",
+         false,
+         {}},
+        {sound_kind,
+         {},
+         "Kick",
+         "Kick Drum",
+         OnNameClash::KindRule,
+         "invalid name: \"Kick Drum\" is longer than 8 bytes",
+         false,
+         {}},
     };
     for (const auto &c : cases) {
         AssetLibrary fresh;
@@ -237,8 +270,8 @@ TEST_F(AssetFixture, AnAssetWaitingOnRecoveryCannotBeDeleted) {
     auto refused = delete_asset(*lib, asset.id);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, ErrorCode::Held);
-    EXPECT_EQ(refused.error().message,
-              "entry is held by an unsettled operation: asset " + asset.id + " is waiting on recovery");
+    EXPECT_EQ(refused.error().message, "entry is held by an unsettled operation: asset " +
+                                           asset.id + " is waiting on recovery");
     EXPECT_TRUE(lib->entries().empty());
 }
 
@@ -265,7 +298,7 @@ TEST(AssetDeleteCrash, AnInterruptedDeleteIsFinishedOrUndoneAtTheNextOpen) {
         fresh.reopen();
         EXPECT_EQ(fresh.lib->assets().contains(asset.id), c.asset_left) << c.fault;
         EXPECT_EQ(fresh.lib->entries().size(), c.asset_left ? 0u : 1u) << c.fault;
-            EXPECT_EQ(op_of_kind(*fresh.lib, OpKind::DeleteToBin).state, c.settled) << c.fault;
+        EXPECT_EQ(op_of_kind(*fresh.lib, OpKind::DeleteToBin).state, c.settled) << c.fault;
     }
 }
 

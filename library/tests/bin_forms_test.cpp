@@ -24,11 +24,14 @@ const std::vector<MemberInput> members = {
 } // namespace
 
 TEST(BinForms, RequestsSurviveARoundTrip) {
-    const CaptureRequest capture{"po33.sound", "Kick", "unassigned", {"kick.wav", "A1"},
-                                 members, Json{{"bpm", 120}}, Completeness::Partial};
+    const CaptureRequest capture{"po33.sound",         "Kick",  "unassigned",
+                                 {"kick.wav", "A1"},   members, Json{{"bpm", 120}},
+                                 Completeness::Partial};
     EXPECT_EQ(round_trip(capture), capture);
 
-    const RestoreContext context{{"a.wav"}, {"A1", "B2"}, "dev-1",
+    const RestoreContext context{{"a.wav"},
+                                 {"A1", "B2"},
+                                 "dev-1",
                                  {{"A", {"A1", "A2"}, false}, {"F", {"F1"}, true}},
                                  OnSlotTaken::NextFreeSlot};
     EXPECT_EQ(round_trip(context), context);
@@ -47,8 +50,8 @@ TEST(BinForms, RequestsSurviveARoundTrip) {
     item.body = LegacyCapture{"dev-1", {std::nullopt, "A1"}};
     EXPECT_EQ(round_trip(item), item);
 
-    const AppItemRequest app_item{"po32.kit", "Kit", {"kits", "kit-1"}, members, Json(),
-                                  std::nullopt};
+    const AppItemRequest app_item{"po32.kit", "Kit",  {"kits", "kit-1"},
+                                  members,    Json(), std::nullopt};
     EXPECT_EQ(round_trip(app_item), app_item);
     const DeviceSighting sighting{"po33", "ko", "K.O!", std::nullopt};
     EXPECT_EQ(round_trip(sighting), sighting);
@@ -91,8 +94,8 @@ TEST(BinForms, BadRequestsNameTheKey) {
             "type": "library"})"));
     ASSERT_FALSE(legacy.ok());
     EXPECT_EQ(legacy.error().message, "json: type: unknown variant \"library\"");
-    auto item = from_json<AppItemRequest>(Json::parse(
-        R"({"kind": "k", "name": "n", "origin": {"appStore": "s"}, "members": []})"));
+    auto item = from_json<AppItemRequest>(
+        Json::parse(R"({"kind": "k", "name": "n", "origin": {"appStore": "s"}, "members": []})"));
     ASSERT_FALSE(item.ok());
     EXPECT_EQ(item.error().message, "json: origin: missing field `recordId`");
 }

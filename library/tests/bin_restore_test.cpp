@@ -130,8 +130,8 @@ TEST_F(BinRestore, HeldUnknownOrIncompleteEntriesStayInTheBin) {
                  "entry is held by an unsettled operation: recycle entry " + held.id +
                      " is in use by an unfinished op");
 
-    const RecycleEntry stranger = add_capture("unassigned", {"x.wav", std::nullopt}, {"x"},
-                                              "po99.thing");
+    const RecycleEntry stranger =
+        add_capture("unassigned", {"x.wav", std::nullopt}, {"x"}, "po99.thing");
     expect_error(refused(stranger.id), ErrorCode::UnknownKind, "unknown kind: po99.thing");
 
     const RecycleEntry gone = delete_one(import("Gone", "gone"));

@@ -62,7 +62,8 @@ TEST(DeviceFields, AreTrimmedAndRefusedWhenBlankOrControl) {
 }
 
 TEST_F(DevicesTest, SightingWithoutAUsableSerialIsTransient) {
-    for (std::optional<std::string> serial : {std::optional<std::string>(), std::optional<std::string>("   ")}) {
+    for (std::optional<std::string> serial :
+         {std::optional<std::string>(), std::optional<std::string>("   ")}) {
         DeviceInstance device = sight(" po33 ", "ko", "K.O!", serial);
         EXPECT_EQ(device.id, "unassigned");
         EXPECT_EQ(device.identity, DeviceIdentity::Unresolved);
@@ -104,7 +105,8 @@ TEST_F(DevicesTest, SerialFindsTheDeviceAgainAcrossModelsButNotAcrossFamilies) {
 
 TEST_F(DevicesTest, SameModelIsPreferredWhenTwoDevicesShareASerial) {
     DeviceInstance one = new_device(lib, "po33", "ko", "One", "SN-1", DeviceIdentity::Verified);
-    DeviceInstance two = new_device(lib, "po33", "ko-plus", "Two", "SN-1", DeviceIdentity::Verified);
+    DeviceInstance two =
+        new_device(lib, "po33", "ko-plus", "Two", "SN-1", DeviceIdentity::Verified);
     ASSERT_TRUE(lib.put_device(one).ok());
     ASSERT_TRUE(lib.put_device(two).ok());
     EXPECT_EQ(sight("po33", "ko-plus", "x", "SN-1").id, two.id);
@@ -159,5 +161,6 @@ TEST_F(DevicesTest, ListIsInCreationOrderThenById) {
     const DeviceInstance a = sight("po33", "ko", "A", "SN-1");
     const DeviceInstance b = sight("po33", "ko", "B", "SN-2");
     const bool a_first = a.id < b.id;
-    EXPECT_EQ(devices_list(lib), (std::vector<DeviceInstance>{a_first ? a : b, a_first ? b : a, late}));
+    EXPECT_EQ(devices_list(lib),
+              (std::vector<DeviceInstance>{a_first ? a : b, a_first ? b : a, late}));
 }

@@ -85,9 +85,8 @@ TEST_F(BinTest, EmptyLeavesPinnedAndHeldEntriesAndSaysWhy) {
 
     // The deletion ran as one settled "bin-delete" op naming what it removed.
     const auto ops = lib().journal_list(false);
-    const auto bin_delete_op = std::find_if(ops.begin(), ops.end(), [](const Op &op) {
-        return op.kind == OpKind::BinDelete;
-    });
+    const auto bin_delete_op = std::find_if(
+        ops.begin(), ops.end(), [](const Op &op) { return op.kind == OpKind::BinDelete; });
     ASSERT_NE(bin_delete_op, ops.end());
     EXPECT_EQ(bin_delete_op->state, OpState::Committed);
     EXPECT_EQ(bin_delete_op->detail["entryIds"], Json(sorted({plain.id, other.id})));
@@ -178,8 +177,8 @@ TEST_P(Purge, GoesByDeletionTimeOrLegacyExpiryAndNeverByPin) {
     clock_.set(entry.deleted_at + static_cast<Millis>(c.now));
     auto report = purge_expired(lib());
     ASSERT_TRUE(report.ok());
-    EXPECT_EQ(report->purged, c.purged ? std::vector<std::string>{entry.id}
-                                       : std::vector<std::string>{});
+    EXPECT_EQ(report->purged,
+              c.purged ? std::vector<std::string>{entry.id} : std::vector<std::string>{});
     EXPECT_EQ(lib().entries().contains(entry.id), !c.purged);
     EXPECT_EQ(fs::exists(root_ / "recycle" / (entry.id + ".json")), !c.purged);
     EXPECT_TRUE(stored(lib(), "a")) << "objects wait for garbage collection";
@@ -379,8 +378,7 @@ TEST_F(BinTest, AppRestoreIsOnlyForAppItemsWhoseContentIsThere) {
     fs::remove(lib().store().object_path(hash::hash_bytes("gone")));
     auto missing = recycle_begin_app_restore(lib(), item.id);
     ASSERT_FALSE(missing.ok());
-    expect_error(missing.error(), ErrorCode::NotFound,
-                 "not found: object " + tagged_hash("gone"));
+    expect_error(missing.error(), ErrorCode::NotFound, "not found: object " + tagged_hash("gone"));
     EXPECT_EQ(lib().entries().at(item.id).use_generation, 0u) << "nothing was claimed";
 
     const std::string pull = hold(kit.id);
@@ -393,10 +391,14 @@ TEST_F(BinTest, AppRestoreIsOnlyForAppItemsWhoseContentIsThere) {
 TEST_F(BinTest, CaptureStoresDeviceContentUnderACaptureOp) {
     const std::string device = add_device();
     write_file(outside_ / "kick.wav", "kick");
-    CaptureRequest request{sound_kind, " Kick ", device, {"kick.wav", "A1"},
+    CaptureRequest request{sound_kind,
+                           " Kick ",
+                           device,
+                           {"kick.wav", "A1"},
                            {file_input("kick.wav", outside_ / "kick.wav"),
                             upload_input("meta.json", make_upload(lib(), "{}"))},
-                           Json{{"bpm", 120}}, std::nullopt};
+                           Json{{"bpm", 120}},
+                           std::nullopt};
     auto entry = recycle_capture(lib(), request);
     ASSERT_TRUE(entry.ok()) << entry.error().message;
     EXPECT_EQ(entry->name, "Kick");
@@ -405,9 +407,8 @@ TEST_F(BinTest, CaptureStoresDeviceContentUnderACaptureOp) {
     EXPECT_EQ(capture.restore_target, (RestoreTarget{"kick.wav", "A1"}));
     EXPECT_EQ(capture.metadata, request.metadata);
     EXPECT_EQ(capture.completeness, Completeness::Complete);
-    EXPECT_EQ(capture.members,
-              (std::vector<Member>{{"kick.wav", tagged_hash("kick"), 4, "data"},
-                                   {"meta.json", tagged_hash("{}"), 2, "data"}}));
+    EXPECT_EQ(capture.members, (std::vector<Member>{{"kick.wav", tagged_hash("kick"), 4, "data"},
+                                                    {"meta.json", tagged_hash("{}"), 2, "data"}}));
     EXPECT_EQ(lib().read_record<RecycleEntry>(entry->id)->value(), *entry);
     const Op op = lib().journal_list(false).back();
     EXPECT_EQ(op.kind, OpKind::Capture);

@@ -1,7 +1,7 @@
 // Planning a device restore: every rule, in the order they decide, checked on the plan's JSON
 // form as the front end receives it.
-#include "kestrel/recycle.hpp"
 #include "kestrel/bin_forms.hpp"
+#include "kestrel/recycle.hpp"
 #include "support/bin_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ using namespace kestrel;
 using namespace kestrel::testing;
 
 constexpr const char *kit_kind = BinTest::kit_kind, *sound_kind = BinTest::sound_kind,
-                      *pattern_kind = BinTest::pattern_kind;
+                     *pattern_kind = BinTest::pattern_kind;
 
 namespace {
 
@@ -39,6 +39,8 @@ std::vector<SlotBank> banks() {
             {"B", {"B1", "B2"}, false}};
 }
 
+// One case a line (or two): the table reads as the rules do.
+// clang-format off
 const PlanCase plan_cases[] = {
     {"unknown kind", "po99.thing", {none, "A1"}, {}, {}, refuse,
      R"({"outcome":"refused","reason":"unknown-kind"})"},
@@ -95,6 +97,7 @@ const PlanCase plan_cases[] = {
     {"taken locator of a kind with fixed names", pattern_kind, {"p1", none}, {}, {"p1"}, refuse,
      R"({"outcome":"refused","reason":"name-taken"})"},
 };
+// clang-format on
 
 class PlanRestore : public BinTest, public ::testing::WithParamInterface<PlanCase> {};
 

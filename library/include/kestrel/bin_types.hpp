@@ -62,8 +62,8 @@ struct RestoreContext {
 
 enum class PlanOutcome : std::uint8_t { Original, KeepBoth, NextFreeSlot, Replace, Refused };
 template <> struct EnumNames<PlanOutcome> {
-    static constexpr std::array<std::string_view, 5> json{"original", "keep-both",
-                                                          "next-free-slot", "replace", "refused"};
+    static constexpr std::array<std::string_view, 5> json{"original", "keep-both", "next-free-slot",
+                                                          "replace", "refused"};
 };
 
 /*
@@ -137,8 +137,7 @@ struct LegacyEntry {
 
 enum class LegacyOutcome : std::uint8_t { Imported, AlreadyImported, Failed };
 template <> struct EnumNames<LegacyOutcome> {
-    static constexpr std::array<std::string_view, 3> json{"imported", "already-imported",
-                                                          "failed"};
+    static constexpr std::array<std::string_view, 3> json{"imported", "already-imported", "failed"};
 };
 
 /* The outcome of one legacy item. JSON keys: legacyKey, outcome, entryId?, error? ({code,

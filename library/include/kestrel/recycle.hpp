@@ -106,8 +106,7 @@ Result<RestorePlan> recycle_plan_restore(Library &library, std::string_view entr
 ** n = 2 … 99,999, cut to the kind's name limit, whose folded form is not in
 ** `occupied_folded`. None when the number no longer fits or every candidate is taken.
 */
-std::optional<std::string> keep_both_locator(std::string_view locator,
-                                             const KindRegistration &kind,
+std::optional<std::string> keep_both_locator(std::string_view locator, const KindRegistration &kind,
                                              const std::set<std::string> &occupied_folded);
 
 /*

@@ -5,8 +5,8 @@ namespace kestrel::testing {
 std::vector<KindRegistration> test_kinds() {
     auto kind = [](std::string_view id, Relocation relocation, std::optional<std::uint32_t> limit,
                    bool case_insensitive) {
-        return KindRegistration{std::string(id), std::string(id), relocation, limit,
-                                case_insensitive, false};
+        return KindRegistration{std::string(id), std::string(id),  relocation,
+                                limit,           case_insensitive, false};
     };
     return {kind(kit_kind, Relocation::KeepBoth, std::nullopt, true),
             kind(sound_kind, Relocation::KeepBoth, 8, true),
@@ -26,8 +26,8 @@ ImportRequest AssetLibrary::request(std::string_view kind, std::string name,
     request.kind = std::string(kind);
     request.name = std::move(name);
     request.members = {upload_input("data.bin", make_upload(*lib, content))};
-    request.provenance = ProvenanceInput{ProvenanceMethod::Imported, "app.voltane.Voltane",
-                                         "1.0.0", std::nullopt, std::nullopt};
+    request.provenance = ProvenanceInput{ProvenanceMethod::Imported, "app.voltane.Voltane", "1.0.0",
+                                         std::nullopt, std::nullopt};
     return request;
 }
 

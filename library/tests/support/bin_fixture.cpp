@@ -6,7 +6,9 @@
 
 namespace kestrel::testing {
 
-BinTest::BinTest() : opened_(open_ok(root_, clock_)) { register_kinds(); }
+BinTest::BinTest() : opened_(open_ok(root_, clock_)) {
+    register_kinds();
+}
 
 void BinTest::register_kinds() {
     Status registered = kestrel::register_kinds(
