@@ -1,6 +1,7 @@
 #include "po/po32_synth.h"
 
 #include "po/po32_fastmath.h"
+#include "support/po32_synth_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -534,5 +536,44 @@ TEST(Po32Synth, SineModulatorStaysOnTheUnitCircleAtLowRates) {
         EXPECT_NEAR(v.mod_sine * v.mod_sine + v.mod_cosine * v.mod_cosine, 1.0, 0.05) << rate;
         EXPECT_TRUE(all_in_range(out));
         EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float s) { return s != 0.0f; }));
+    }
+}
+
+// The block renderer against the plain one-sample-at-a-time loop: every sample bit for bit the
+// same, for random records (now and then with values outside 0..1), every mode, rates from
+// 100 Hz to 192 kHz, and pieces of odd sizes that split blocks anywhere. The last records run
+// the full ten seconds, where decays reach the subnormal range and the sine modulator drifts.
+TEST(Po32Synth, BlockRendererMatchesTheSampleBySampleLoop) {
+    std::mt19937 random(91);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> velocity(0, 127);
+    std::uniform_int_distribution<int> piece(1, 700);
+    const float odd[] = {-0.5f, 0.0f, 1.0f, 1.7f, 1e30f};
+    const uint32_t rates[] = {100, 3000, 8000, 22050, 44100, 48000, 96000, 192000};
+    for (int record = 0; record < 600; record++) {
+        po32_patch_params p;
+        for (float &value : p.values) {
+            value = unit(random) < 0.05f ? odd[random() % 5] : unit(random);
+        }
+        uint32_t rate = rates[record % 8];
+        float seconds = record >= 590 ? 10.0f : 0.2f;
+        int v = velocity(random);
+
+        po32_synth_voice reference;
+        po32_synth_voice_init(&reference, rate, &p, v, seconds);
+        po32_synth_voice blocks = reference;
+        std::vector<float> want(reference.length), got(reference.length);
+        uint64_t written = 0;
+        ASSERT_EQ(po32_synth_reference_render(&reference, want.data(), want.size(), &written), 0);
+        for (uint64_t at = 0; at < got.size(); at += written) {
+            uint64_t size = record % 3 == 0 ? got.size() : static_cast<uint64_t>(piece(random));
+            ASSERT_EQ(po32_synth_voice_render_f32(&blocks, got.data() + at,
+                                                  std::min<uint64_t>(size, got.size() - at),
+                                                  &written),
+                      0);
+        }
+        ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0)
+            << "record " << record << " at " << rate << " Hz";
+        ASSERT_EQ(blocks.position, reference.position);
     }
 }

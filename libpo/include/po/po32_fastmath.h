@@ -30,42 +30,40 @@ extern "C" {
 ** back unchanged instead of reaching one.
 */
 static inline float po32_truncf(float v) {
-    if (v > -8388608.0f && v < 8388608.0f) return (float)(int32_t)v;
-    return v;
+    int32_t fraction_possible = (v > -8388608.0f) & (v < 8388608.0f); /* false for NaN */
+    return fraction_possible ? (float)(int32_t)v : v;
 }
 
 /*
 ** 2^x. Below -126 the result is 0 (no subnormals), above 127 the largest finite float; NaN
 ** gives 0. Otherwise the fractional part indexes po32_exp2_frac_table with linear
-** interpolation and the integer part goes straight into the exponent bits.
+** interpolation and the integer part goes straight into the exponent bits. The last segment
+** (k = 1023) ends at 2.0, the first entry of the next octave.
 **
 ** For x a hair below zero (-2^-25 <= x < 0) the float subtraction x - floor(x) rounds up to
 ** exactly 1, which would index one past the table; the value there is 2^(floor(x) + 1), so
 ** the mantissa is 2.
+**
+** Written without branches: the arithmetic runs on a stand-in value for the inputs that are
+** answered directly, and every choice is a select, so a loop over it can be vectorised.
 */
 static inline float po32_fast_exp2(float x) {
-    if (x < -126.0f) return 0.0f;
-    if (x > 127.0f) return FLT_MAX;
-    if (x != x) return 0.0f;
-    int32_t n = (int32_t)x;
-    if ((float)n > x) n -= 1;
-    float f = (x - (float)n) * 1024.0f;
-    int32_t k = (int32_t)f;
+    int32_t in_range = (x >= -126.0f) & (x <= 127.0f); /* false for NaN */
+    float v = in_range ? x : 0.0f;
+    int32_t n = (int32_t)v;
+    n -= (float)n > v;
+    float f = (v - (float)n) * 1024.0f;
+    int32_t k = (int32_t)f; /* 0 .. 1024 */
     float r = f - (float)k;
-    float mantissa;
-    if (k <= 1022) {
-        mantissa = po32_exp2_frac_table[k] +
-                   r * (po32_exp2_frac_table[k + 1] - po32_exp2_frac_table[k]);
-    } else if (k == 1023) {
-        /* The last segment ends at 2.0, the first entry of the next octave. */
-        mantissa = 1.9986466f + r * 0.0013533831f;
-    } else {
-        mantissa = 2.0f;
-    }
+    float below = po32_exp2_frac_table[k < 1023 ? k : 1023];
+    float next = po32_exp2_frac_table[k < 1022 ? k + 1 : 1023];
+    float above = k < 1023 ? next : 2.0f;
+    float mantissa = k < 1024 ? below + r * (above - below) : 2.0f;
     uint32_t bits = (uint32_t)(n + 127) << 23;
     float scale;
     memcpy(&scale, &bits, sizeof scale);
-    return mantissa * scale;
+    float result = mantissa * scale;
+    return in_range ? result : x > 127.0f ? FLT_MAX : 0.0f;
 }
 
 /* Powers used throughout the voice and importer, all through po32_fast_exp2. */
@@ -97,13 +95,15 @@ static inline float po32_fast_log2(float y) {
 
 /*
 ** sin(angle) from po32_sine_table with linear interpolation, for any angle. A NaN or infinite
-** angle gives 0.
+** angle gives 0. Branch-free like po32_fast_exp2.
 */
 static inline float po32_table_sine(float angle) {
     float i = angle * 325.9493f; /* 2048 / 2 pi */
     i = i - po32_truncf(i / 2048.0f) * 2048.0f;
-    if (i < 0.0f) i += 2048.0f;
-    if (!(i >= 0.0f && i <= 2048.0f)) return 0.0f;
+    i = i < 0.0f ? i + 2048.0f : i;
+    /* A NaN or infinite angle reads the table at 0, where the sine is exactly 0. */
+    int32_t finite = (i >= 0.0f) & (i <= 2048.0f);
+    i = finite ? i : 0.0f;
     int32_t k = (int32_t)i;
     float below = po32_sine_table[k & 2047];
     return below + (i - (float)k) * (po32_sine_table[(k + 1) & 2047] - below);
