@@ -1,27 +1,10 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import type { LicenceEntry, LicenceList } from "../src/shell/settings/licenceList.ts";
 
 // The licence list shown in Settings, About. It is built from what the build really ships: the
 // runtime packages of the npm lock file (development tools are not shipped) and the native
 // libraries the app links, listed with their texts in licences/.
-
-export type LicenceKind = "project" | "interface" | "engine" | "engine-vendored";
-
-export interface LicenceEntry {
-  kind: LicenceKind;
-  name: string;
-  version: string;
-  license: string;
-  repository: string;
-  /** Index into `texts`, or −1 when no licence text was found. */
-  textRef: number;
-}
-
-export interface LicenceList {
-  packages: LicenceEntry[];
-  texts: string[];
-  counts: { total: number } & Record<LicenceKind, number>;
-}
 
 interface LockPackage {
   version?: string;

@@ -1,21 +1,8 @@
 // The licence list as the dialog uses it: loaded once per run, filtered by kind and search.
 
-export type LicenceKind = "project" | "interface" | "engine" | "engine-vendored";
+import type { LicenceEntry, LicenceKind, LicenceList } from "./licenceList";
 
-export interface LicenceEntry {
-  kind: LicenceKind;
-  name: string;
-  version: string;
-  license: string;
-  repository: string;
-  textRef: number;
-}
-
-export interface LicenceList {
-  packages: LicenceEntry[];
-  texts: string[];
-  counts: { total: number } & Partial<Record<LicenceKind, number>>;
-}
+export type { LicenceEntry, LicenceKind, LicenceList };
 
 export type KindFilter = "all" | "interface" | "engine";
 
