@@ -3,8 +3,10 @@
 ** (bin_types.hpp), with the keys the front end sends and reads: camel case, enumerations in
 ** kebab case, absent optional values left out.
 **
-** The requests are read with `from_json<T>` of json_form.hpp; the writers of the requests here
-** give their round trip (and let tests and tools build requests as JSON).
+** The requests are decoded from the command arguments by the library plug-in
+** (plugin/src/arguments.cpp); the library itself only writes them. The writers of the requests
+** here let tests and tools build requests as JSON, and give the plug-in's decoders their round
+** trip.
 */
 #pragma once
 
