@@ -538,17 +538,6 @@ Json to_json(const LibraryInfo &info) {
     return j;
 }
 
-Json to_json(const KindRegistration &k) {
-    Json j = Json::object();
-    j["id"] = k.id;
-    j["label"] = k.label;
-    j["relocation"] = name_of(k.relocation);
-    put_opt(j, "maxNameBytes", k.max_name_bytes);
-    j["caseInsensitiveNames"] = k.case_insensitive_names;
-    j["appItemsToLibrary"] = k.app_items_to_library;
-    return j;
-}
-
 Json to_json(const OpenReport &r) {
     Json recovered = Json::array();
     for (const auto &op : r.recovered) {

@@ -1,6 +1,5 @@
 // JSON forms of the bin's, app items' and device register's results: they carry exactly the keys
-// the front end reads. (The requests are decoded, and their round trip tested, by the library
-// plug-in.)
+// the front end reads. (The requests are only decoded, by the library plug-in, and tested there.)
 #include "kestrel/bin_forms.hpp"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,6 @@ Json to_json(const Op &);
 Json to_json(const DeviceInstance &);
 Json to_json(const LegacyMarker &);
 Json to_json(const LibraryInfo &);
-Json to_json(const KindRegistration &);
 Json to_json(const OpenReport &);
 Json to_json(const GcReport &);
 

@@ -1,11 +1,11 @@
-// The decoders of the library commands' request arguments: what they accept, the defaults of
-// what is left out, that a request written by the library's writers comes back unchanged, and
-// that every refusal names the argument path at fault.
+// The decoders of the library commands' request arguments: what they accept, every field of a
+// full request as the front end sends it, the defaults of what is left out, and that every
+// refusal names the argument path at fault.
 #include "arguments.hpp"
 
-#include "kestrel/bin_forms.hpp"
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kestrel::plugin::args {
 namespace {
@@ -22,11 +22,17 @@ template <class T> std::string refusal(const Decoded<T> &decoded) {
     return decoded ? std::string() : decoded.error();
 }
 
-/* A value written by the library's `to_json`, decoded again at `path`. */
-template <class T, Decoder<T> decode> T round_trip(const T &value, std::string_view path) {
-    return accepted(decode(json(to_json(value)), path));
+/* `text` parsed and decoded at `path`; a refusal fails the test. */
+template <class T, Decoder<T> decode> T from_text(const std::string &text, std::string_view path) {
+    return accepted(decode(json::parse(text), path));
 }
 
+/* One member of each source shape, as sent and as decoded. */
+const std::string members_json = R"([
+    {"path": "kit.json", "role": "data", "source": {"move": "/home/u/kit.json"}},
+    {"path": "a.wav", "role": "sample",
+     "source": {"staged": "0f8fad5b-d9cb-469f-a165-70867728950e"}},
+    {"path": "b.wav", "role": "sample", "source": {"file": "/tmp/b.wav"}}])";
 const std::vector<MemberInput> members = {
     {"kit.json", "data", {MemberSource::Type::Move, "/home/u/kit.json"}},
     {"a.wav", "sample", {MemberSource::Type::Staged, "0f8fad5b-d9cb-469f-a165-70867728950e"}},
@@ -101,19 +107,33 @@ TEST(RequestArguments, MemberSourcesTakeTheirThreeShapes) {
     }
 }
 
-TEST(RequestArguments, BinRequestsSurviveARoundTrip) {
+TEST(RequestArguments, BinRequestsAreReadFieldForField) {
     const CaptureRequest capture{"po33.sound",         "Kick",  "unassigned",
                                  {"kick.wav", "A1"},   members, Json{{"bpm", 120}},
                                  Completeness::Partial};
-    EXPECT_EQ((round_trip<CaptureRequest, decode_capture_request>(capture, "request")), capture);
+    EXPECT_EQ((from_text<CaptureRequest, decode_capture_request>(
+                  R"({"kind": "po33.sound", "name": "Kick", "deviceInstanceId": "unassigned",
+                      "restoreTarget": {"locator": "kick.wav", "slot": "A1"},
+                      "metadata": {"bpm": 120}, "completeness": "partial", "members": )" +
+                      members_json + "}",
+                  "request")),
+              capture);
 
     const RestoreContext context{{"a.wav"},
                                  {"A1", "B2"},
                                  "dev-1",
                                  {{"A", {"A1", "A2"}, false}, {"F", {"F1"}, true}},
                                  OnSlotTaken::NextFreeSlot};
-    EXPECT_EQ((round_trip<RestoreContext, decode_restore_context>(context, "context")), context);
+    EXPECT_EQ((from_text<RestoreContext, decode_restore_context>(
+                  R"({"occupiedLocators": ["a.wav"], "occupiedSlots": ["A1", "B2"],
+                      "connectedDeviceInstanceId": "dev-1",
+                      "slotBanks": [{"id": "A", "slots": ["A1", "A2"], "readOnly": false},
+                                    {"id": "F", "slots": ["F1"], "readOnly": true}],
+                      "onSlotTaken": "next-free-slot"})",
+                  "context")),
+              context);
 
+    // A legacy item of each body: an app item's origin, or a capture's device and target.
     LegacyEntry item;
     item.legacy_key = "kits/1";
     item.kind = "po32.kit";
@@ -123,16 +143,35 @@ TEST(RequestArguments, BinRequestsSurviveARoundTrip) {
     item.pinned = true;
     item.members = members;
     item.body = AppOrigin{"kits", "1"};
-    EXPECT_EQ((round_trip<LegacyEntry, decode_legacy_entry>(item, "entries[0]")), item);
+    const std::string legacy_common =
+        R"({"legacyKey": "kits/1", "kind": "po32.kit", "name": "Old", "deletedAt": 5,
+            "pinned": true, "members": )" +
+        members_json;
+    const std::string app_body = R"(, "expiresAt": 9, "type": "app-item",
+        "origin": {"appStore": "kits", "recordId": "1"}})";
+    EXPECT_EQ((from_text<LegacyEntry, decode_legacy_entry>(legacy_common + app_body, "entries[0]")),
+              item);
     item.expires_at.reset();
     item.body = LegacyCapture{"dev-1", {std::nullopt, "A1"}};
-    EXPECT_EQ((round_trip<LegacyEntry, decode_legacy_entry>(item, "entries[0]")), item);
+    const std::string capture_body = R"(, "type": "device-capture", "deviceInstanceId": "dev-1",
+        "restoreTarget": {"slot": "A1"}})";
+    EXPECT_EQ(
+        (from_text<LegacyEntry, decode_legacy_entry>(legacy_common + capture_body, "entries[0]")),
+        item);
 
     const AppItemRequest app_item{"po32.kit", "Kit",  {"kits", "kit-1"},
                                   members,    Json(), std::nullopt};
-    EXPECT_EQ((round_trip<AppItemRequest, decode_app_item_request>(app_item, "request")), app_item);
+    EXPECT_EQ((from_text<AppItemRequest, decode_app_item_request>(
+                  R"({"kind": "po32.kit", "name": "Kit", "metadata": null,
+                      "origin": {"appStore": "kits", "recordId": "kit-1"}, "members": )" +
+                      members_json + "}",
+                  "request")),
+              app_item);
+
     const DeviceSighting sighting{"po33", "ko", "K.O!", std::nullopt};
-    EXPECT_EQ((round_trip<DeviceSighting, decode_device_sighting>(sighting, "sighting")), sighting);
+    EXPECT_EQ((from_text<DeviceSighting, decode_device_sighting>(
+                  R"({"familyId": "po33", "modelId": "ko", "name": "K.O!"})", "sighting")),
+              sighting);
 }
 
 TEST(RequestArguments, BinRequestsFromTheFrontEndTakeTheirDefaults) {
