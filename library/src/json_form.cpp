@@ -1,8 +1,5 @@
 #include "kestrel/json_form.hpp"
 
-#include "kestrel/asset_types.hpp"
-#include "kestrel/bin_types.hpp"
-
 #include <set>
 
 namespace kestrel {
@@ -24,10 +21,6 @@ void read(const Json &v, AppOrigin &o);
 void read(const Json &v, AppItem &i);
 void read(const Json &v, MoveRecord &m);
 void read(const Json &v, OpTransition &t);
-void read(const Json &v, MemberSource &s);
-void read(const Json &v, MemberInput &m);
-void read(const Json &v, ProvenanceInput &p);
-void read(const Json &v, SlotBank &b);
 template <class T> void read(const Json &v, std::vector<T> &out);
 
 template <class E>
@@ -298,166 +291,6 @@ void read(const Json &v, LibraryInfo &info) {
     f.req("createdAt", info.created_at);
 }
 
-void read(const Json &v, KindRegistration &k) {
-    Fields f(v);
-    f.req("id", k.id);
-    f.req("label", k.label);
-    f.req("relocation", k.relocation);
-    f.opt("maxNameBytes", k.max_name_bytes);
-    f.opt("caseInsensitiveNames", k.case_insensitive_names);
-    f.opt("appItemsToLibrary", k.app_items_to_library);
-}
-
-/* A source is an object with one of the keys "file", "move" or "staged"; the first wins. */
-void read(const Json &v, MemberSource &s) {
-    static constexpr std::pair<const char *, MemberSource::Type> shapes[] = {
-        {"file", MemberSource::Type::File},
-        {"move", MemberSource::Type::Move},
-        {"staged", MemberSource::Type::Staged},
-    };
-    if (v.is_object()) {
-        for (const auto &[key, type] : shapes) {
-            auto it = v.find(key);
-            if (it != v.end() && it->is_string()) {
-                s.type = type;
-                s.value = it->get<std::string>();
-                return;
-            }
-        }
-    }
-    throw FormError{"data did not match any variant of untagged enum MemberSource"};
-}
-
-void read(const Json &v, MemberInput &m) {
-    Fields f(v);
-    f.req("path", m.path);
-    f.req("role", m.role);
-    f.req("source", m.source);
-}
-
-void read(const Json &v, OpBegin &b) {
-    Fields f(v);
-    f.req("kind", b.kind);
-    f.req("destructive", b.destructive);
-    f.opt("assetId", b.asset_id);
-    f.opt("entryId", b.entry_id);
-    f.opt("deviceInstanceId", b.device_instance_id);
-    f.opt("target", b.target);
-    f.opt("detail", b.detail);
-}
-
-void read(const Json &v, ProvenanceInput &p) {
-    Fields f(v);
-    f.req("method", p.method);
-    f.req("appId", p.app_id);
-    f.req("appVersion", p.app_version);
-    f.opt("deviceInstanceId", p.device_instance_id);
-    f.opt("sourceLocator", p.source_locator);
-}
-
-void read(const Json &v, ImportRequest &r) {
-    Fields f(v);
-    f.req("kind", r.kind);
-    f.req("name", r.name);
-    f.req("members", r.members);
-    f.opt("metadata", r.metadata);
-    f.opt("tags", r.tags);
-    f.opt("completeness", r.completeness);
-    f.req("provenance", r.provenance);
-    f.opt("onNameClash", r.on_name_clash);
-}
-
-void read(const Json &v, AssetQuery &q) {
-    Fields f(v);
-    f.opt("kind", q.kind);
-    f.opt("search", q.search);
-    f.opt("tag", q.tag);
-    f.opt("deviceInstanceId", q.device_instance_id);
-    f.opt("sort", q.sort);
-    f.opt("descending", q.descending);
-    f.opt("offset", q.offset);
-    f.opt("limit", q.limit);
-}
-
-void read(const Json &v, AssetUpdate &u) {
-    Fields f(v);
-    f.opt("metadata", u.metadata);
-    f.opt("tags", u.tags);
-    f.opt("completeness", u.completeness);
-}
-
-void read(const Json &v, CaptureRequest &r) {
-    Fields f(v);
-    f.req("kind", r.kind);
-    f.req("name", r.name);
-    f.req("deviceInstanceId", r.device_instance_id);
-    f.req("restoreTarget", r.restore_target);
-    f.req("members", r.members);
-    f.opt("metadata", r.metadata);
-    f.opt("completeness", r.completeness);
-}
-
-void read(const Json &v, SlotBank &b) {
-    Fields f(v);
-    f.req("id", b.id);
-    f.req("slots", b.slots);
-    f.opt("readOnly", b.read_only);
-}
-
-void read(const Json &v, RestoreContext &c) {
-    Fields f(v);
-    f.opt("occupiedLocators", c.occupied_locators);
-    f.opt("occupiedSlots", c.occupied_slots);
-    f.opt("connectedDeviceInstanceId", c.connected_device_instance_id);
-    f.opt("slotBanks", c.slot_banks);
-    f.req("onSlotTaken", c.on_slot_taken);
-}
-
-void read(const Json &v, LegacyEntry &e) {
-    Fields f(v);
-    f.req("legacyKey", e.legacy_key);
-    f.req("kind", e.kind);
-    f.req("name", e.name);
-    f.req("deletedAt", e.deleted_at);
-    f.opt("expiresAt", e.expires_at);
-    f.opt("pinned", e.pinned);
-    f.req("members", e.members);
-    f.opt("metadata", e.metadata);
-    f.opt("completeness", e.completeness);
-    std::string type;
-    f.req("type", type);
-    if (type == "app-item") {
-        AppOrigin origin;
-        f.req("origin", origin);
-        e.body = std::move(origin);
-    } else if (type == "device-capture") {
-        LegacyCapture capture;
-        f.req("deviceInstanceId", capture.device_instance_id);
-        f.req("restoreTarget", capture.restore_target);
-        e.body = std::move(capture);
-    } else {
-        throw FormError{"type: unknown variant " + in_quotes(type)};
-    }
-}
-
-void read(const Json &v, AppItemRequest &r) {
-    Fields f(v);
-    f.req("kind", r.kind);
-    f.req("name", r.name);
-    f.req("origin", r.origin);
-    f.req("members", r.members);
-    f.opt("metadata", r.metadata);
-    f.opt("completeness", r.completeness);
-}
-
-void read(const Json &v, DeviceSighting &s) {
-    Fields f(v);
-    f.req("familyId", s.family_id);
-    f.req("modelId", s.model_id);
-    f.req("name", s.name);
-    f.opt("serial", s.serial);
-}
-
 template <Enumeration E> Json name_of(E value) { return std::string(to_json_name(value)); }
 
 template <class T> Json list_of(const std::vector<T> &items) {
@@ -537,21 +370,6 @@ template Result<Op> from_json<Op>(const Json &);
 template Result<DeviceInstance> from_json<DeviceInstance>(const Json &);
 template Result<LegacyMarker> from_json<LegacyMarker>(const Json &);
 template Result<LibraryInfo> from_json<LibraryInfo>(const Json &);
-template Result<KindRegistration> from_json<KindRegistration>(const Json &);
-template Result<MemberInput> from_json<MemberInput>(const Json &);
-template Result<OpBegin> from_json<OpBegin>(const Json &);
-template Result<RestoreTarget> from_json<RestoreTarget>(const Json &);
-template Result<ProvenanceInput> from_json<ProvenanceInput>(const Json &);
-template Result<ImportRequest> from_json<ImportRequest>(const Json &);
-template Result<AssetQuery> from_json<AssetQuery>(const Json &);
-template Result<AssetUpdate> from_json<AssetUpdate>(const Json &);
-template Result<AppOrigin> from_json<AppOrigin>(const Json &);
-template Result<CaptureRequest> from_json<CaptureRequest>(const Json &);
-template Result<SlotBank> from_json<SlotBank>(const Json &);
-template Result<RestoreContext> from_json<RestoreContext>(const Json &);
-template Result<LegacyEntry> from_json<LegacyEntry>(const Json &);
-template Result<AppItemRequest> from_json<AppItemRequest>(const Json &);
-template Result<DeviceSighting> from_json<DeviceSighting>(const Json &);
 
 Json to_json(const Member &m) {
     Json j = Json::object();
@@ -717,17 +535,6 @@ Json to_json(const LibraryInfo &info) {
     j["schemaVersion"] = info.schema_version;
     j["libraryId"] = info.library_id;
     j["createdAt"] = info.created_at;
-    return j;
-}
-
-Json to_json(const KindRegistration &k) {
-    Json j = Json::object();
-    j["id"] = k.id;
-    j["label"] = k.label;
-    j["relocation"] = name_of(k.relocation);
-    put_opt(j, "maxNameBytes", k.max_name_bytes);
-    j["caseInsensitiveNames"] = k.case_insensitive_names;
-    j["appItemsToLibrary"] = k.app_items_to_library;
     return j;
 }
 

@@ -359,57 +359,6 @@ TEST_F(AssetFixture, SourceLocatorsNeverKeepTheUsersFullPaths) {
     EXPECT_EQ(result->asset.provenance.source_locator, "kit.mtdrum");
 }
 
-TEST(AssetForms, RequestsAreReadWithTheirDefaults) {
-    Json full = Json::parse(R"({
-        "kind": "po32.kit", "name": "Kit",
-        "members": [{"path": "kit.json", "role": "main", "source": {"staged": "u"}},
-                    {"path": "a.wav", "role": "preview", "source": {"file": "/a.wav"}}],
-        "metadata": {"bpm": 120}, "tags": ["x"], "completeness": "partial",
-        "provenance": {"method": "pulled", "appId": "app", "appVersion": "2",
-                       "deviceInstanceId": "d", "sourceLocator": "slot 1"},
-        "onNameClash": "refuse", "unknownKey": 1})");
-    auto request = from_json<ImportRequest>(full);
-    ASSERT_TRUE(request.ok()) << request.error().message;
-    EXPECT_EQ(request->members[0].source, (MemberSource{MemberSource::Type::Staged, "u"}));
-    EXPECT_EQ(request->members[1].source, (MemberSource{MemberSource::Type::File, "/a.wav"}));
-    EXPECT_EQ(request->metadata, Json({{"bpm", 120}}));
-    EXPECT_EQ(request->completeness, Completeness::Partial);
-    EXPECT_EQ(request->provenance,
-              (ProvenanceInput{ProvenanceMethod::Pulled, "app", "2", "d", "slot 1"}));
-    EXPECT_EQ(request->on_name_clash, OnNameClash::Refuse);
-
-    auto minimal = from_json<ImportRequest>(Json::parse(R"({
-        "kind": "k", "name": "n", "members": [],
-        "provenance": {"method": "created", "appId": "a", "appVersion": "1"}})"));
-    ASSERT_TRUE(minimal.ok()) << minimal.error().message;
-    EXPECT_TRUE(minimal->metadata.is_null());
-    EXPECT_TRUE(minimal->tags.empty());
-    EXPECT_EQ(minimal->completeness, Completeness::Complete);
-    EXPECT_EQ(minimal->on_name_clash, OnNameClash::KindRule);
-
-    auto bad_source = from_json<ImportRequest>(Json::parse(R"({
-        "kind": "k", "name": "n", "provenance": {"method": "created", "appId": "a", "appVersion": "1"},
-        "members": [{"path": "p", "role": "r", "source": {"link": "/x"}}]})"));
-    ASSERT_FALSE(bad_source.ok());
-    EXPECT_EQ(bad_source.error().message,
-              "json: members: [0]: source: data did not match any variant of untagged enum "
-              "MemberSource");
-
-    auto query = from_json<AssetQuery>(Json::object());
-    ASSERT_TRUE(query.ok());
-    EXPECT_EQ(*query, AssetQuery{});
-    auto sorted = from_json<AssetQuery>(Json::parse(
-        R"({"kind": "k", "search": "s", "tag": "t", "deviceInstanceId": "d", "sort": "updated",
-            "descending": true, "offset": 5, "limit": 7})"));
-    ASSERT_TRUE(sorted.ok());
-    EXPECT_EQ(*sorted, (AssetQuery{"k", "s", "t", "d", AssetSort::Updated, true, 5, 7}));
-    EXPECT_FALSE(from_json<AssetQuery>(Json::parse(R"({"sort": "size"})")).ok());
-
-    auto update = from_json<AssetUpdate>(Json::parse(R"({"tags": ["a"], "metadata": null})"));
-    ASSERT_TRUE(update.ok());
-    EXPECT_EQ(*update, (AssetUpdate{std::nullopt, std::vector<std::string>{"a"}, std::nullopt}));
-}
-
 TEST(AssetForms, ResultsAreWrittenWithTheirKeys) {
     AssetManifest asset = sample_asset("0b4f7c1e-2d3a-4e5f-8a9b-0c1d2e3f4a5b", "Kit 2");
     Json named = to_json(AssetResult{asset, "Kit"});

@@ -214,21 +214,6 @@ TEST(Records, LibraryInfoAlsoReadsAsThreeElementArray) {
     EXPECT_FALSE(parse_record<LibraryInfo>(R"([1, ")" + id1 + R"("])").ok());
 }
 
-TEST(Records, MemberSourceShapes) {
-    auto read = [](const char *text) { return from_json<MemberInput>(Json::parse(text)); };
-    auto file = read(R"({"path": "a.wav", "role": "data", "source": {"file": "/x/a.wav"}})");
-    ASSERT_TRUE(file.ok());
-    EXPECT_EQ(file->source, (MemberSource{MemberSource::Type::File, "/x/a.wav"}));
-    auto staged = read(R"({"path": "a.wav", "role": "data", "source": {"staged": "u"}})");
-    ASSERT_TRUE(staged.ok());
-    EXPECT_EQ(staged->source.type, MemberSource::Type::Staged);
-    auto other = read(R"({"path": "a.wav", "role": "data", "source": {"url": "http://x"}})");
-    ASSERT_FALSE(other.ok());
-    EXPECT_NE(other.error().message.find(
-                  "data did not match any variant of untagged enum MemberSource"),
-              std::string::npos);
-}
-
 TEST(Records, EnumSpellingsAndIdentifierNames) {
     EXPECT_EQ(to_json_name(OpKind::RestoreFromBin), "restore-from-bin");
     EXPECT_EQ(ident_name(OpKind::Import), "Import");

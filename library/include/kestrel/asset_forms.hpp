@@ -1,9 +1,8 @@
 /*
 ** JSON forms of the asset operations' results, keys as the command surface names them.
 **
-** The requests are read with `from_json<T>` of json_form.hpp, which is available for
-** `ImportRequest`, `ProvenanceInput`, `AssetQuery` and `AssetUpdate` (as well as
-** `KindRegistration` and `MemberInput`).
+** The requests of asset_types.hpp are not read here: the library plug-in decodes them from the
+** command arguments (plugin/src/arguments.cpp), naming the argument path at fault.
 */
 #pragma once
 

@@ -1,7 +1,8 @@
 /*
 ** Requests and results of the asset operations (assets.hpp), as the command surface names
-** them. Requests are read from JSON with `from_json<T>` (json_form.hpp); results are written
-** with the `to_json` overloads of asset_forms.hpp.
+** them. Requests are decoded from the command arguments by the library plug-in
+** (plugin/src/arguments.cpp); results are written with the `to_json` overloads of
+** asset_forms.hpp.
 */
 #pragma once
 

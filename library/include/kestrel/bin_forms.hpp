@@ -1,10 +1,11 @@
 /*
-** JSON forms of the recycle bin's, app items' and device register's requests and results
-** (bin_types.hpp), with the keys the front end sends and reads: camel case, enumerations in
-** kebab case, absent optional values left out.
+** JSON forms of the recycle bin's, app items' and device register's results (bin_types.hpp),
+** with the keys the front end reads: camel case, enumerations in kebab case, absent optional
+** values left out.
 **
-** The requests are read with `from_json<T>` of json_form.hpp; the writers of the requests here
-** give their round trip (and let tests and tools build requests as JSON).
+** Only results are written here. The requests travel the other way: the library plug-in
+** decodes them from the command arguments (plugin/src/arguments.cpp), and nothing in the
+** application writes them back as JSON.
 */
 #pragma once
 
@@ -12,15 +13,6 @@
 #include "kestrel/json_form.hpp"
 
 namespace kestrel {
-
-/* {"path", "role", "source": {"file" | "move" | "staged": value}}. */
-Json to_json(const MemberInput &);
-Json to_json(const CaptureRequest &);
-Json to_json(const SlotBank &);
-Json to_json(const RestoreContext &);
-Json to_json(const LegacyEntry &);
-Json to_json(const AppItemRequest &);
-Json to_json(const DeviceSighting &);
 
 /* The plan tagged by `outcome`, with only the keys its outcome carries. */
 Json to_json(const RestorePlan &);

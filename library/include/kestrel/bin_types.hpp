@@ -1,8 +1,8 @@
 /*
 ** Requests and results of the recycle bin (recycle.hpp), of app items (app_items.hpp) and of
-** the device register (devices.hpp), as the command surface names them. Requests are read from
-** JSON with `from_json<T>` (json_form.hpp); results are written with the `to_json` overloads of
-** bin_forms.hpp.
+** the device register (devices.hpp), as the command surface names them. Requests are decoded
+** from the command arguments by the library plug-in (plugin/src/arguments.cpp); results are
+** written with the `to_json` overloads of bin_forms.hpp.
 */
 #pragma once
 

@@ -42,16 +42,15 @@ Json to_json(const Op &);
 Json to_json(const DeviceInstance &);
 Json to_json(const LegacyMarker &);
 Json to_json(const LibraryInfo &);
-Json to_json(const KindRegistration &);
 Json to_json(const OpenReport &);
 Json to_json(const GcReport &);
 
 /*
-** Reads a `T` from a parsed JSON value. Available for every stored record and for the request
-** types the command surface decodes (`KindRegistration`, `MemberInput`, `OpBegin`,
-** `RestoreTarget`, the asset requests of asset_types.hpp, and the bin, app-item and device
-** requests of bin_types.hpp with their parts `AppOrigin` and `SlotBank`). Failure: `json`
-** naming the offending key.
+** Reads a `T` from a parsed JSON value. Available for the records the library reads back from
+** its own files: `AssetManifest`, `RecycleEntry`, `Op`, `DeviceInstance`, `LegacyMarker` and
+** `LibraryInfo`. Failure: `json` naming the offending key. The requests of the command surface
+** are not read here: the library plug-in decodes them from the command arguments
+** (plugin/src/arguments.cpp), naming the argument path at fault.
 */
 template <class T> Result<T> from_json(const Json &value);
 

@@ -60,7 +60,7 @@ Decoded<KindRegistration> decode_kind(const json &value, std::string_view path) 
         .finish(std::move(kind));
 }
 
-Decoded<MemberSource> decode_member_source(const json &value, std::string_view) {
+Decoded<MemberSource> decode_member_source(const json &value, std::string_view path) {
     static constexpr std::pair<const char *, MemberSource::Type> shapes[] = {
         {"file", MemberSource::Type::File},
         {"move", MemberSource::Type::Move},
@@ -70,7 +70,10 @@ Decoded<MemberSource> decode_member_source(const json &value, std::string_view) 
         for (const auto &[key, type] : shapes)
             if (auto found = value.find(key); found != value.end() && found->is_string())
                 return MemberSource{type, found->get<std::string>()};
-    return fail(std::string("data did not match any variant of untagged enum MemberSource"));
+    std::string refused = "data did not match any variant of untagged enum MemberSource";
+    if (!path.empty())
+        refused += " for `" + std::string(path) + "`";
+    return fail(std::move(refused));
 }
 
 Decoded<MemberInput> decode_member_input(const json &value, std::string_view path) {

@@ -124,7 +124,8 @@ Decoded<OpBegin> decode_op_begin(const json &value, std::string_view path);
 
 Decoded<KindRegistration> decode_kind(const json &value, std::string_view path);
 /* {"file": path} | {"move": path} | {"staged": upload id}; the first of the three keys that
-** holds a string decides. */
+** holds a string decides. Any other value is refused with "data did not match any variant of
+** untagged enum MemberSource", followed like every other refusal by " for `{path}`". */
 Decoded<MemberSource> decode_member_source(const json &value, std::string_view path);
 Decoded<MemberInput> decode_member_input(const json &value, std::string_view path);
 Decoded<ImportRequest> decode_import_request(const json &value, std::string_view path);

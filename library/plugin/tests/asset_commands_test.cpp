@@ -137,7 +137,8 @@ TEST_F(AssetCommandsTest, ArgumentErrorsArePlainText) {
     for (const Case &c : {
              Case{"import",
                   {{"request", bad_source}},
-                  "data did not match any variant of untagged enum MemberSource"},
+                  "data did not match any variant of untagged enum MemberSource for "
+                  "`request.members[0].source`"},
              Case{
                  "import", {{"request", {{"kind", "test.sound"}}}}, "missing field `request.name`"},
              Case{"list_assets",
