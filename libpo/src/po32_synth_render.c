@@ -13,76 +13,10 @@
 
 #include "po/po32_fastmath.h"
 #include "po/po_core.h"
+#include "po32_synth_steps.h"
 
 #include <float.h>
 #include <stddef.h>
-
-#define ONE_THIRD 0.33333334f
-
-/*
-** The decay half of an exponential envelope: the first decaying sample is computed from the
-** time since the attack ended (so an attack cut short by the sample grid does not shift the
-** decay), later ones by one multiplication each.
-*/
-static inline float envelope_decay(float *value, int32_t *started, float t, float attack,
-                                   float decay, float factor) {
-    float env;
-    if (!*started) {
-        env = decay > 0.0f ? po32_pow1000(-(t - attack) / decay) : 0.0f;
-        *started = 1;
-    } else {
-        env = *value;
-    }
-    *value = env * factor;
-    return env;
-}
-
-/* Exponential envelope: rises from 0.001 to about 1 over the attack, then falls 60 dB per decay. */
-static inline float envelope_exp(float *value, int32_t *started, int32_t attack_active, float t,
-                                 float attack, float decay, float growth, float factor) {
-    if (attack_active && t < attack) {
-        float env = *value;
-        *value = env * growth;
-        return env;
-    }
-    return envelope_decay(value, started, t, attack, decay, factor);
-}
-
-/* The positive fractional part of x. */
-static inline float fraction(float x) {
-    float f = x - po32_truncf(x);
-    return f < 0.0f ? f + 1.0f : f;
-}
-
-static inline float biquad(po32_synth_biquad *f, float x) {
-    float y = f->b0 * x + f->s1;
-    f->s1 = f->b1 * x - f->a1 * y + f->s2;
-    f->s2 = f->b2 * x - f->a2 * y;
-    return y;
-}
-
-static inline float clampf(float x, float low, float high) {
-    return x < low ? low : x > high ? high : x;
-}
-
-/* The soft curve for drive below 1: asymmetric, 0 maps to 0. */
-static inline float distort_soft(float x, float drive, float turning_point) {
-    float e = clampf(x - ONE_THIRD, -turning_point, turning_point);
-    float magnitude = e < 0.0f ? -e : e;
-    return (1.0f - drive * 0.033333335f) *
-           (e * (1.0f + drive * (magnitude - e * e)) + 0.074074075f * drive + ONE_THIRD);
-}
-
-static inline float distort_shape(float z) {
-    float f = clampf(z - ONE_THIRD, -1.0f, 1.0f);
-    float magnitude = f < 0.0f ? -f : f;
-    return f * (1.0f + magnitude - f * f) + 0.4074074f;
-}
-
-/* The hard curve for drive 1 and above: symmetric, gain-compensated. */
-static inline float distort_hard(float x, float drive, float makeup) {
-    return makeup * (distort_shape(drive * x) - distort_shape(-drive * x));
-}
 
 /* Samples per block: the block's stage buffers (six of them) stay well inside the L1 cache. */
 #define BLOCK_SIZE 256
@@ -221,20 +155,6 @@ static void oscillator_phases(po32_synth_voice *v, uint32_t n, float *restrict p
     v->phase = phase;
 }
 
-static inline float sine_wave(float phase) {
-    float index = phase * 2048.0f;
-    int32_t k = (int32_t)index;
-    float below = po32_sine_table[k & 2047];
-    return below + (index - (float)k) * (po32_sine_table[(k + 1) & 2047] - below);
-}
-
-static inline float saw_wave(float phase) { return 2.0f * phase - 1.0f; }
-
-static inline float triangle_wave(float phase) {
-    float ramp = 2.0f * phase - 1.0f;
-    return 2.0f * (ramp < 0.0f ? -ramp : ramp) - 1.0f;
-}
-
 /* The oscillator's output: its envelope (in `osc`, replaced) times the waveform at each phase. */
 static void oscillator_output(const po32_synth_voice *v, uint32_t n, const float *restrict phase,
                               float *restrict osc) {
@@ -328,12 +248,12 @@ static void mix(const po32_synth_voice *v, uint32_t n, const float *restrict noi
 
 static void distort(float amount, uint32_t n, float *restrict x) {
     if (!(amount > 0.01f)) return;
-    float drive = 200.0f * (amount * amount * amount);
+    float drive = distortion_drive(amount);
     if (drive < 1.0f) {
-        float turning_point = (1.0f + po32_fast_sqrt((3.0f + drive) / drive)) / 3.0f;
+        float turning_point = soft_turning_point(drive);
         for (uint32_t i = 0; i < n; i++) x[i] = distort_soft(x[i], drive, turning_point);
     } else {
-        float makeup = 0.5f * (0.2f / (drive - 0.4827586f) + 0.58f);
+        float makeup = hard_makeup(drive);
         for (uint32_t i = 0; i < n; i++) x[i] = distort_hard(x[i], drive, makeup);
     }
 }

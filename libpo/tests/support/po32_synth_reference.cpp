@@ -7,46 +7,10 @@
 
 #include "po/po32_fastmath.h"
 #include "po/po_core.h"
+#include "po32_synth_steps.h"
 
 #include <float.h>
 #include <stddef.h>
-
-#define ONE_THIRD 0.33333334f
-
-/*
-** The decay half of an exponential envelope: the first decaying sample is computed from the
-** time since the attack ended (so an attack cut short by the sample grid does not shift the
-** decay), later ones by one multiplication each.
-*/
-static inline float envelope_decay(float *value, int32_t *started, float t, float attack,
-                                   float decay, float factor) {
-    float env;
-    if (!*started) {
-        env = decay > 0.0f ? po32_pow1000(-(t - attack) / decay) : 0.0f;
-        *started = 1;
-    } else {
-        env = *value;
-    }
-    *value = env * factor;
-    return env;
-}
-
-/* Exponential envelope: rises from 0.001 to about 1 over the attack, then falls 60 dB per decay. */
-static inline float envelope_exp(float *value, int32_t *started, int32_t attack_active, float t,
-                                 float attack, float decay, float growth, float factor) {
-    if (attack_active && t < attack) {
-        float env = *value;
-        *value = env * growth;
-        return env;
-    }
-    return envelope_decay(value, started, t, attack, decay, factor);
-}
-
-/* The positive fractional part of x. */
-static inline float fraction(float x) {
-    float f = x - po32_truncf(x);
-    return f < 0.0f ? f + 1.0f : f;
-}
 
 static inline float noise_envelope(po32_synth_voice *v, float t) {
     if (v->nenv_is_mod) {
@@ -114,45 +78,9 @@ static inline float modulation(po32_synth_voice *v) {
 }
 
 static inline float oscillator_wave(int32_t waveform, float phase) {
-    if (waveform == PO32_SYNTH_WAVE_SINE) {
-        float index = phase * 2048.0f;
-        int32_t k = (int32_t)index;
-        float below = po32_sine_table[k & 2047];
-        return below + (index - (float)k) * (po32_sine_table[(k + 1) & 2047] - below);
-    }
-    if (waveform == PO32_SYNTH_WAVE_SAW) return 2.0f * phase - 1.0f;
-    float ramp = 2.0f * phase - 1.0f;
-    return 2.0f * (ramp < 0.0f ? -ramp : ramp) - 1.0f;
-}
-
-static inline float biquad(po32_synth_biquad *f, float x) {
-    float y = f->b0 * x + f->s1;
-    f->s1 = f->b1 * x - f->a1 * y + f->s2;
-    f->s2 = f->b2 * x - f->a2 * y;
-    return y;
-}
-
-static inline float clampf(float x, float low, float high) {
-    return x < low ? low : x > high ? high : x;
-}
-
-/* The soft curve for drive below 1: asymmetric, 0 maps to 0. */
-static inline float distort_soft(float x, float drive, float turning_point) {
-    float e = clampf(x - ONE_THIRD, -turning_point, turning_point);
-    float magnitude = e < 0.0f ? -e : e;
-    return (1.0f - drive * 0.033333335f) *
-           (e * (1.0f + drive * (magnitude - e * e)) + 0.074074075f * drive + ONE_THIRD);
-}
-
-static inline float distort_shape(float z) {
-    float f = clampf(z - ONE_THIRD, -1.0f, 1.0f);
-    float magnitude = f < 0.0f ? -f : f;
-    return f * (1.0f + magnitude - f * f) + 0.4074074f;
-}
-
-/* The hard curve for drive 1 and above: symmetric, gain-compensated. */
-static inline float distort_hard(float x, float drive, float makeup) {
-    return makeup * (distort_shape(drive * x) - distort_shape(-drive * x));
+    if (waveform == PO32_SYNTH_WAVE_SINE) return sine_wave(phase);
+    if (waveform == PO32_SYNTH_WAVE_SAW) return saw_wave(phase);
+    return triangle_wave(phase);
 }
 
 int32_t po32_synth_reference_render(po32_synth_voice *voice, float *out, uint64_t capacity,
@@ -163,13 +91,13 @@ int32_t po32_synth_reference_render(po32_synth_voice *voice, float *out, uint64_
 
     po32_synth_voice v = *voice;
     int32_t distort = v.dist_amount > 0.01f;
-    float drive = 200.0f * (v.dist_amount * v.dist_amount * v.dist_amount);
+    float drive = distortion_drive(v.dist_amount);
     float turning_point = 0.0f;
     float makeup = 0.0f;
     if (distort && drive < 1.0f) {
-        turning_point = (1.0f + po32_fast_sqrt((3.0f + drive) / drive)) / 3.0f;
+        turning_point = soft_turning_point(drive);
     } else if (distort) {
-        makeup = 0.5f * (0.2f / (drive - 0.4827586f) + 0.58f);
+        makeup = hard_makeup(drive);
     }
 
     for (uint64_t j = 0; j < count; j++) {
