@@ -4,7 +4,9 @@
 //     demodulation can mend, so every repair, re-demodulation and resynchronisation budget runs
 //     out, and "patterns damaged", where the spans to demodulate again are the longest
 //     (target: at most 2 s);
-//   - "one damaged": the same transfer with one inverted symbol (target: at most 200 ms).
+//   - "one damaged": the same transfer with one inverted symbol (target: at most 200 ms), and
+//     "one timing jump", with half a symbol of the recording lost inside one packet, which only
+//     a second demodulation reads (same target).
 // Each is also run through recover() with the plain flip search of the tests, for the
 // before-and-after comparison of the search.
 #include "po32/decode_transfer.h"
@@ -76,6 +78,19 @@ const std::vector<float> &one_damaged() {
     return samples;
 }
 
+const std::vector<float> &one_timing_jump() {
+    static const std::vector<float> samples = [] {
+        const auto frame = frame_of(0, 128);
+        auto samples = po32test::render(frame, po32recovery::kRate);
+        const auto at = static_cast<long>(po32recovery::packet_places(frame)[50].first_bit *
+                                          po32recovery::samples_per_bit());
+        const auto half_symbol = static_cast<long>(po32recovery::samples_per_bit() / 2);
+        samples.erase(samples.begin() + at, samples.begin() + at + half_symbol);
+        return samples;
+    }();
+    return samples;
+}
+
 void report(benchmark::State &state, const std::vector<float> &samples, const std::optional<Recovery> &recovery) {
     state.counters["seconds"] = samples.size() / double(po32recovery::kRate);
     if (!recovery) return;
@@ -107,6 +122,7 @@ void recover_bench(benchmark::State &state, const std::vector<float> &samples, F
 BENCHMARK_CAPTURE(decode_transfer_bench, budgets_spent, budgets_spent())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode_transfer_bench, patterns_damaged, patterns_damaged())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode_transfer_bench, one_damaged, one_damaged())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_transfer_bench, one_timing_jump, one_timing_jump())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recover_bench, budgets_spent_fast_search, budgets_spent(), search_flip_repair)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recover_bench, budgets_spent_plain_search, budgets_spent(), po32recovery::plain_flip_search)

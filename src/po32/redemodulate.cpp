@@ -30,7 +30,11 @@ std::optional<RecoveredPacket> read_span(SpanDemodulator &demodulator, uint8_t f
     if (whole.size() < needed) return std::nullopt;
     bits.assign(whole.begin(), whole.end());
     bits[0] = first;
-    return try_parse(bits, 0, state, LookAhead::none);
+    auto packet = try_parse(bits, 0, state, LookAhead::none);
+    // Thousands of spans are read against a 16-bit check, so one that passes by coincidence is
+    // to be expected now and then; a payload the device cannot send gives such a pass away.
+    if (!packet || !payload_plausible(packet->tag, packet->payload)) return std::nullopt;
+    return packet;
 }
 
 } // namespace

@@ -27,8 +27,9 @@ struct BodyPlace {
 // Tries timing offsets -24..24 eighths of a symbol and, within each, clock offsets -60..60 (x10
 // ppm) for the packet at body position `position` under register `state`, `remaining` body bits
 // from there on. A span counts when it yields at least 48 bits; its first decision has no
-// reference, so both values are tried. The first span whose header is valid, whose packet fits
-// and which passes its check is answered.
+// reference, so both values are tried. The first span whose header is valid, whose packet fits,
+// which passes its check and whose payload is one the device can send (payload_plausible) is
+// answered.
 std::optional<Redemodulated> redemodulate(const BodyPlace &place, std::size_t position, std::size_t remaining,
                                           uint16_t state);
 

@@ -2,6 +2,7 @@
 // recordings suffer, each placed inside a chosen packet.
 #include "po32/recover.h"
 
+#include "support/audio_damage.h"
 #include "support/damage.h"
 #include "support/plain_flip_search.h"
 #include "support/po32_frames.h"
@@ -218,6 +219,29 @@ TEST_F(Recover, FastSearchGivesTheSameRecoveryAsThePlainOne) {
         }
     }
     EXPECT_GE(compared, 8);
+}
+
+// Recordings the audit of wrong packets found, where the damage leaves the packet unreadable and
+// a span demodulated again passed the 16-bit check by coincidence, with a payload the device
+// cannot send (a patch without a side code, pattern triggers with bit 6 set). Such a pass is
+// refused: the packet is lost, and nothing recovered differs from what was sent.
+TEST(RecoverAudioDamage, CoincidentalSecondDemodulationIsRefused) {
+    const std::pair<AudioDamage, uint32_t> cases[] = {{AudioDamage::dropout_5ms, 470},
+                                                      {AudioDamage::dropout_5ms, 769},
+                                                      {AudioDamage::half_symbol_removed, 362}};
+    for (auto [damage, seed] : cases) {
+        const DamagedRecording recording = damaged_recording(damage, seed);
+        const std::string name = std::string(audio_damage_name(damage)) + " seed " + std::to_string(seed);
+        auto recovery = recover(recording.samples, kRate);
+        ASSERT_TRUE(recovery) << name;
+        EXPECT_GE(recovery->packets.size(), recording.places.size() - 2) << name;
+        for (const auto &packet : recovery->packets) {
+            const PacketPlace *place = place_at(recording.places, packet.start);
+            ASSERT_NE(place, nullptr) << name << ": a packet at bit " << packet.start << " the transfer does not have";
+            EXPECT_EQ(packet.tag, place->tag) << name << ", packet at bit " << packet.start;
+            EXPECT_EQ(packet.payload, place->payload) << name << ", packet at bit " << packet.start;
+        }
+    }
 }
 
 TEST(PushGap, GapRightAfterAGapExtendsIt) {
