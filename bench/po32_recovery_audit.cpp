@@ -116,7 +116,7 @@ const char *how_name(Obtained how) {
 void show_decisions(const DamagedRecording &recording) {
     for (const auto &place : recording.places)
         std::printf("  packet at bit %zu: tag %04x, %zu bytes\n", place.first_bit, place.tag, place.payload.size());
-    const Bits sent = frame_bits(recording.frame), got = demodulate_bits(recording.samples, kRate);
+    const Bits sent = frame_bits(recording.frame), got = demodulate_bits(recording.samples, kRate).bits;
     std::printf("  %zu decisions for %zu bits; differing at:", got.size(), sent.size());
     for (std::size_t i = 0; i < std::min(got.size(), sent.size()); i++)
         if (got[i] != sent[i]) std::printf(" %zu", i);

@@ -33,12 +33,14 @@ CarrierRotation carrier_rotation(double increment) {
 
 } // namespace
 
-Bits demodulate_bits(std::span<const float> samples, double sample_rate) {
-    Bits bits;
-    if (!(sample_rate > 0.0) || !std::isfinite(sample_rate)) return bits;
+Demodulation demodulate_bits(std::span<const float> samples, double sample_rate) {
+    Demodulation out;
+    if (!(sample_rate > 0.0) || !std::isfinite(sample_rate)) return out;
     const double increment = kSymbolRate / sample_rate;
     const CarrierRotation rotation = carrier_rotation(increment);
-    bits.reserve(static_cast<std::size_t>(static_cast<double>(samples.size()) * increment) + 2);
+    const auto expected = static_cast<std::size_t>(static_cast<double>(samples.size()) * increment) + 2;
+    out.bits.reserve(expected);
+    out.strengths.reserve(expected);
 
     double y = 0.0, x = 1.0, i_sum = 0.0, q_sum = 0.0, prev_i = 0.0, prev_q = 0.0;
     double phase = 1.0;
@@ -57,7 +59,9 @@ Bits demodulate_bits(std::span<const float> samples, double sample_rate) {
         if (!have_previous) {
             have_previous = true; // the first boundary has nothing to compare with
         } else {
-            bits.push_back(prev_i * i_sum + prev_q * q_sum >= 0.0 ? 1 : 0);
+            const double dot = prev_i * i_sum + prev_q * q_sum;
+            out.bits.push_back(dot >= 0.0 ? 1 : 0);
+            out.strengths.push_back(static_cast<float>(std::fabs(dot)));
             // Pull the boundary towards the signal's own at every sign change of the in-phase sum.
             if ((prev_i > 0.0) != (i_sum > 0.0)) {
                 const double a = std::fabs(i_sum), b = std::fabs(prev_i);
@@ -69,7 +73,20 @@ Bits demodulate_bits(std::span<const float> samples, double sample_rate) {
         i_sum = 0.0;
         q_sum = 0.0;
     }
-    return bits;
+    return out;
+}
+
+Bits grade_reliability(std::span<const float> strengths) {
+    Bits grades(strengths.size(), 255);
+    if (strengths.empty()) return grades;
+    std::vector<float> sorted(strengths.begin(), strengths.end());
+    auto middle = sorted.begin() + static_cast<long>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const double median = *middle;
+    if (!(median > 0.0)) return grades;
+    for (std::size_t b = 0; b < strengths.size(); b++)
+        grades[b] = static_cast<uint8_t>(std::min(255.0, std::floor(64.0 * strengths[b] / median)));
+    return grades;
 }
 
 std::optional<std::size_t> find_sync(std::span<const uint8_t> bits) {
@@ -82,7 +99,10 @@ std::optional<std::size_t> find_sync(std::span<const uint8_t> bits) {
     return std::nullopt;
 }
 
-BitBytes::BitBytes(Bits bits) : bits_(std::move(bits)), bytes_(bits_.size(), 0) { refresh(0, bits_.size()); }
+BitBytes::BitBytes(Bits bits, Bits reliability)
+    : bits_(std::move(bits)), bytes_(bits_.size(), 0), reliability_(std::move(reliability)) {
+    refresh(0, bits_.size());
+}
 
 void BitBytes::refresh(std::size_t first, std::size_t end) {
     // Offset p covers bits p..p+7, so a change in [first, end) touches offsets first-7 .. end-1.

@@ -17,10 +17,24 @@ inline constexpr double kSymbolRate = 125000.0 / 104.0;
 // One byte per decision, 0 or 1. Index b is the decision made b / kSymbolRate seconds in.
 using Bits = std::vector<uint8_t>;
 
+// The whole recording's decisions, each with how strongly it was made: |prevI*I + prevQ*Q|, the
+// size of the product its sign was read from. A symbol lost to a dropout gives a product near
+// zero, while a clean symbol, inverted or not, gives one near the signal's symbol energy.
+struct Demodulation {
+    Bits bits;
+    std::vector<float> strengths; // strengths[b] belongs to bits[b]
+};
+
 // Demodulates the whole recording in double precision: the streaming demodulator's symbol loop
 // with an exact oscillator rotation and its timing nudge, every decision appended. Answers an
 // empty stream when the rate is not a positive finite number.
-Bits demodulate_bits(std::span<const float> samples, double sample_rate);
+Demodulation demodulate_bits(std::span<const float> samples, double sample_rate);
+
+// A decision's reliability, one byte each: its strength in 64ths of the median strength of
+// `strengths`, at most 255. Below kUnreliable a decision was made on (almost) no signal. All are
+// 255 when the median is zero (nothing to compare with).
+inline constexpr uint8_t kUnreliable = 16;
+Bits grade_reliability(std::span<const float> strengths);
 
 // The index just after the first place where 64 consecutive decisions spell the last eight
 // preamble bytes (0x55 0x55 0x55 0x55 0x14 0x19 0x9D 0xCF, least significant bit first), or
@@ -34,24 +48,28 @@ inline uint8_t byte_at(std::span<const uint8_t> bits, std::size_t p) {
     return byte;
 }
 
-// Where packets are read from: a stream of decisions, and optionally the byte at every bit
-// offset computed beforehand (the recovery walk reads bytes at arbitrary offsets thousands of
-// times; the table turns each read into one look-up).
+// Where packets are read from: a stream of decisions, optionally the byte at every bit offset
+// computed beforehand (the recovery walk reads bytes at arbitrary offsets thousands of times;
+// the table turns each read into one look-up), and optionally each decision's reliability
+// (grade_reliability); without it every decision counts as reliable.
 struct BitSource {
     std::span<const uint8_t> bits;
     const uint8_t *bytes = nullptr; // bytes[p] == byte_at(bits, p) for p + 8 <= bits.size()
+    std::span<const uint8_t> reliability = {}; // empty, or one per decision
 
     std::size_t size() const { return bits.size(); }
+    bool unreliable(std::size_t p) const { return !reliability.empty() && reliability[p] < kUnreliable; }
     uint8_t byte_at(std::size_t p) const { return bytes != nullptr ? bytes[p] : po32::byte_at(bits, p); }
 };
 
-// A stream of decisions that keeps its byte table up to date as decisions are changed.
+// A stream of decisions that keeps its byte table up to date as decisions are changed. The
+// reliabilities (empty, or one per decision) stay as the demodulation graded them.
 class BitBytes {
   public:
-    explicit BitBytes(Bits bits);
+    explicit BitBytes(Bits bits, Bits reliability = {});
 
     std::size_t size() const { return bits_.size(); }
-    BitSource source() const { return {bits_, bytes_.data()}; }
+    BitSource source() const { return {bits_, bytes_.data(), reliability_}; }
     std::span<const uint8_t> bits() const { return bits_; }
 
     void flip(std::size_t p);
@@ -63,6 +81,7 @@ class BitBytes {
 
     Bits bits_;
     std::vector<uint8_t> bytes_;
+    Bits reliability_;
 };
 
 // The local oscillator of a span demodulation for one clock: its value at every sample since

@@ -5,7 +5,21 @@
 
 namespace voltane::po32 {
 
+bool flips_fit_damage(const BitSource &source, std::size_t first, std::size_t end, std::span<const std::size_t> flips) {
+    if (source.reliability.empty()) return true;
+    end = std::min(end, source.size());
+    bool damaged = false;
+    for (std::size_t p = first; p < end && !damaged; p++) damaged = source.unreliable(p);
+    if (!damaged) return true;
+    const auto near_unreliable = [&](std::size_t p) {
+        return source.unreliable(p) || (p > 0 && source.unreliable(p - 1)) ||
+               (p + 1 < source.size() && source.unreliable(p + 1));
+    };
+    return std::all_of(flips.begin(), flips.end(), near_unreliable);
+}
+
 void PasserTally::offer(const RecoveredPacket &packet, std::vector<std::size_t> flips) {
+    if (!flips_fit_damage(source_, packet.start, packet.start + packet.bit_count(), flips)) return;
     if (!first_) {
         first_ = FlipRepair{packet, std::move(flips)};
         return;
@@ -112,7 +126,7 @@ class FastSearch {
 } // namespace
 
 FlipSearchResult search_flip_repair(const BitSource &source, std::size_t position, uint16_t state) {
-    PasserTally tally;
+    PasserTally tally(source);
     if (position >= source.size()) return tally.result();
     const std::size_t window = std::min(source.size() - position, kRepairWindow);
     FastSearch search(source, position, state);

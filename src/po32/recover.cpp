@@ -22,8 +22,9 @@ namespace {
 // One walk over the body (the decisions after the synchronisation word).
 class Walk {
   public:
-    Walk(std::span<const float> samples, double sample_rate, Bits body, std::size_t body_offset, FlipSearch search)
-        : place_{samples, sample_rate, body_offset}, body_(std::move(body)), search_(search) {}
+    Walk(std::span<const float> samples, double sample_rate, Bits body, Bits reliability, std::size_t body_offset,
+         FlipSearch search)
+        : place_{samples, sample_rate, body_offset}, body_(std::move(body), std::move(reliability)), search_(search) {}
 
     Recovery run() {
         while (body_.size() - position_ >= 40) {
@@ -73,6 +74,8 @@ class Walk {
         redemodulations_left_--;
         auto found = redemodulate(place_, position_, remaining(), state_);
         if (!found) return false;
+        // The decisions replaced keep their reliabilities: they belong to the packet just taken,
+        // and the walk never searches behind its position.
         body_.replace(position_, found->bits);
         recovery_.counters.redemodulated++;
         take(std::move(found->packet), Obtained::redemodulated);
@@ -110,11 +113,16 @@ class Walk {
 } // namespace
 
 std::optional<Recovery> recover(std::span<const float> samples, double sample_rate, FlipSearch search) {
-    Bits bits = demodulate_bits(samples, sample_rate);
-    const auto body_start = find_sync(bits);
+    Demodulation demodulation = demodulate_bits(samples, sample_rate);
+    const auto body_start = find_sync(demodulation.bits);
     if (!body_start) return std::nullopt;
-    Bits body(bits.begin() + static_cast<long>(*body_start), bits.end());
-    Recovery recovery = Walk(samples, sample_rate, std::move(body), *body_start, search).run();
+    const auto start = static_cast<long>(*body_start);
+    Bits body(demodulation.bits.begin() + start, demodulation.bits.end());
+    // Graded against the body's own median: the silence before the transfer would drag it down.
+    Bits reliability = grade_reliability(std::span(demodulation.strengths).subspan(*body_start));
+    demodulation = {};
+    Recovery recovery =
+        Walk(samples, sample_rate, std::move(body), std::move(reliability), *body_start, search).run();
     if (recovery.packets.empty()) return std::nullopt;
     return recovery;
 }

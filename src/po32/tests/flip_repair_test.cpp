@@ -186,3 +186,50 @@ TEST(FlipRepair, ImplausiblePayloadsAreRefused) {
     EXPECT_FALSE(payload_plausible(PO32_TAG_MARKER, std::vector<uint8_t>{0x05}));
     EXPECT_FALSE(payload_plausible(0x1234, std::vector<uint8_t>{1, 2}));
 }
+
+// A repairable flip is believed only where the reliabilities allow it: anywhere when no
+// decision of the packet is unreliable, at or next to an unreliable decision otherwise. A guess
+// refused this way leaves nothing behind (no repair, and not ambiguous either); the plain
+// search applies the same rule.
+TEST(FlipRepair, UnreliableDecisionsConfineTheRepair) {
+    std::mt19937 rng(11);
+    const auto frame = frame_with(PO32_TAG_PATCH, rng);
+    const PacketPlace target = packet_places(frame).at(0);
+    Bits bits = frame_bits(frame);
+    const std::size_t flipped = target.first_bit + 150;
+    bits[flipped] ^= 1;
+    const std::size_t after_packet = target.first_bit + target.bit_count + 3;
+    const struct {
+        const char *name;
+        std::vector<std::size_t> unreliable;
+        bool repaired;
+    } cases[] = {
+        {"all reliable", {}, true},
+        {"the flipped decision", {flipped}, true},
+        {"its neighbour before", {flipped - 1}, true},
+        {"its neighbour after", {flipped + 1}, true},
+        {"two decisions away", {flipped + 2}, false},
+        {"elsewhere in the packet", {target.first_bit + 60, target.first_bit + 61}, false},
+        {"only after the packet", {after_packet}, true},
+    };
+    for (const auto &c : cases) {
+        Bits reliability(bits.size(), 255);
+        for (std::size_t p : c.unreliable) reliability[p] = 0;
+        const BitSource source{bits, nullptr, reliability};
+        const FlipSearchResult found = search_flip_repair(source, target.first_bit, target.state_before);
+        EXPECT_EQ(found, plain_flip_search(source, target.first_bit, target.state_before)) << c.name;
+        EXPECT_FALSE(found.ambiguous) << c.name;
+        ASSERT_EQ(found.repair.has_value(), c.repaired) << c.name;
+        if (found.repair) {
+            EXPECT_EQ(found.repair->flips, std::vector<std::size_t>{flipped}) << c.name;
+            EXPECT_EQ(found.repair->packet.payload, target.payload) << c.name;
+        }
+    }
+}
+
+TEST(FlipRepair, ReliabilityIsGradedAgainstTheMedianStrength) {
+    const std::vector<float> strengths = {0.0f, 2.0f, 4.0f, 1.0f, 4.0f, 4.0f, 3.9f, 100.0f};
+    EXPECT_EQ(grade_reliability(strengths), (Bits{0, 32, 64, 16, 64, 64, 62, 255}));
+    EXPECT_EQ(grade_reliability(std::vector<float>{0.0f, 0.0f, 0.0f, 5.0f}), (Bits{255, 255, 255, 255}));
+    EXPECT_TRUE(grade_reliability({}).empty());
+}

@@ -221,27 +221,44 @@ TEST_F(Recover, FastSearchGivesTheSameRecoveryAsThePlainOne) {
     EXPECT_GE(compared, 8);
 }
 
+namespace {
+
+// Recovers a seeded damaged recording of the audit and requires every recovered packet to be
+// the transfer's packet at its place, at most two of the transfer's packets being lost.
+void expect_only_sent_packets(AudioDamage damage, uint32_t seed) {
+    const DamagedRecording recording = damaged_recording(damage, seed);
+    const std::string name = std::string(audio_damage_name(damage)) + " seed " + std::to_string(seed);
+    auto recovery = recover(recording.samples, kRate);
+    ASSERT_TRUE(recovery) << name;
+    EXPECT_GE(recovery->packets.size(), recording.places.size() - 2) << name;
+    for (const auto &packet : recovery->packets) {
+        const PacketPlace *place = place_at(recording.places, packet.start);
+        ASSERT_NE(place, nullptr) << name << ": a packet at bit " << packet.start << " the transfer does not have";
+        EXPECT_EQ(packet.tag, place->tag) << name << ", packet at bit " << packet.start;
+        EXPECT_EQ(packet.payload, place->payload) << name << ", packet at bit " << packet.start;
+    }
+}
+
+} // namespace
+
 // Recordings the audit of wrong packets found, where the damage leaves the packet unreadable and
 // a span demodulated again passed the 16-bit check by coincidence, with a payload the device
 // cannot send (a patch without a side code, pattern triggers with bit 6 set). Such a pass is
 // refused: the packet is lost, and nothing recovered differs from what was sent.
 TEST(RecoverAudioDamage, CoincidentalSecondDemodulationIsRefused) {
-    const std::pair<AudioDamage, uint32_t> cases[] = {{AudioDamage::dropout_5ms, 470},
-                                                      {AudioDamage::dropout_5ms, 769},
-                                                      {AudioDamage::half_symbol_removed, 362}};
-    for (auto [damage, seed] : cases) {
-        const DamagedRecording recording = damaged_recording(damage, seed);
-        const std::string name = std::string(audio_damage_name(damage)) + " seed " + std::to_string(seed);
-        auto recovery = recover(recording.samples, kRate);
-        ASSERT_TRUE(recovery) << name;
-        EXPECT_GE(recovery->packets.size(), recording.places.size() - 2) << name;
-        for (const auto &packet : recovery->packets) {
-            const PacketPlace *place = place_at(recording.places, packet.start);
-            ASSERT_NE(place, nullptr) << name << ": a packet at bit " << packet.start << " the transfer does not have";
-            EXPECT_EQ(packet.tag, place->tag) << name << ", packet at bit " << packet.start;
-            EXPECT_EQ(packet.payload, place->payload) << name << ", packet at bit " << packet.start;
-        }
-    }
+    expect_only_sent_packets(AudioDamage::dropout_5ms, 470);
+    expect_only_sent_packets(AudioDamage::dropout_5ms, 769);
+    expect_only_sent_packets(AudioDamage::half_symbol_removed, 362);
+}
+
+// Recordings the audit of wrong packets found, where a dropout spoils more decisions than the
+// flip search can put right and a guess flipping sound decisions elsewhere in the packet passed
+// the check by coincidence. The dropout's decisions are unreliable, so only guesses at them are
+// believed: the packet is lost instead of read wrong.
+TEST(RecoverAudioDamage, FlipRepairAwayFromADropoutIsRefused) {
+    expect_only_sent_packets(AudioDamage::dropout_3ms, 187);
+    expect_only_sent_packets(AudioDamage::dropout_3ms, 353);
+    expect_only_sent_packets(AudioDamage::dropout_5ms, 365);
 }
 
 TEST(PushGap, GapRightAfterAGapExtendsIt) {

@@ -18,7 +18,7 @@ void try_flips(Bits &bits, std::size_t position, uint16_t state, std::vector<std
 } // namespace
 
 FlipSearchResult plain_flip_search(const BitSource &source, std::size_t position, uint16_t state) {
-    PasserTally tally;
+    PasserTally tally(source);
     if (position >= source.size()) return tally.result();
     Bits bits(source.bits.begin(), source.bits.end());
     const std::size_t window = std::min(bits.size() - position, kRepairWindow);
