@@ -77,15 +77,26 @@ Demodulation demodulate_bits(std::span<const float> samples, double sample_rate)
 }
 
 Bits grade_reliability(std::span<const float> strengths) {
-    Bits grades(strengths.size(), 255);
-    if (strengths.empty()) return grades;
-    std::vector<float> sorted(strengths.begin(), strengths.end());
-    auto middle = sorted.begin() + static_cast<long>(sorted.size() / 2);
-    std::nth_element(sorted.begin(), middle, sorted.end());
-    const double median = *middle;
-    if (!(median > 0.0)) return grades;
-    for (std::size_t b = 0; b < strengths.size(); b++)
-        grades[b] = static_cast<uint8_t>(std::min(255.0, std::floor(64.0 * strengths[b] / median)));
+    const std::size_t n = strengths.size(), reach = kReliabilityReach;
+    Bits grades(n, 255);
+    // The window of decision b, [b - reach, b + reach] clipped to the stream, kept sorted as it
+    // slides: one insertion and one removal per decision instead of a selection over the window.
+    std::vector<float> window(strengths.begin(),
+                              strengths.begin() + static_cast<long>(std::min(n, reach)));
+    std::sort(window.begin(), window.end());
+    for (std::size_t b = 0; b < n; b++) {
+        if (b + reach < n) {
+            const float entering = strengths[b + reach];
+            window.insert(std::upper_bound(window.begin(), window.end(), entering), entering);
+        }
+        if (b > reach)
+            window.erase(std::lower_bound(window.begin(), window.end(), strengths[b - reach - 1]));
+        const double median = window[window.size() / 2];
+        if (median > 0.0) {
+            const double grade = std::floor(64.0 * strengths[b] / median);
+            grades[b] = static_cast<uint8_t>(std::min(255.0, grade));
+        }
+    }
     return grades;
 }
 

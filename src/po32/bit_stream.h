@@ -30,10 +30,17 @@ struct Demodulation {
 // empty stream when the rate is not a positive finite number.
 Demodulation demodulate_bits(std::span<const float> samples, double sample_rate);
 
-// A decision's reliability, one byte each: its strength in 64ths of the median strength of
-// `strengths`, at most 255. Below kUnreliable a decision was made on (almost) no signal. All are
-// 255 when the median is zero (nothing to compare with).
+// A decision's reliability, one byte each: its strength in 64ths of the median strength of itself
+// and the kReliabilityReach decisions on either side (fewer near the ends of `strengths`), at
+// most 255; 255 where that median is zero (nothing to compare with). Below kUnreliable a decision
+// was made on (almost) no signal.
+//
+// The reference is local so that it follows the signal: a level that drifts over the transfer
+// (acoustic capture, automatic gain) moves the median with it, and silence recorded after the
+// transfer cannot drag it down, since the window of any decision of the transfer holds more of
+// the transfer than of the silence. A dropout spoils only a handful of decisions of a window.
 inline constexpr uint8_t kUnreliable = 16;
+inline constexpr std::size_t kReliabilityReach = 256;
 Bits grade_reliability(std::span<const float> strengths);
 
 // The index just after the first place where 64 consecutive decisions spell the last eight

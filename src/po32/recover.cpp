@@ -118,7 +118,7 @@ std::optional<Recovery> recover(std::span<const float> samples, double sample_ra
     if (!body_start) return std::nullopt;
     const auto start = static_cast<long>(*body_start);
     Bits body(demodulation.bits.begin() + start, demodulation.bits.end());
-    // Graded against the body's own median: the silence before the transfer would drag it down.
+    // Graded over the body alone, so that the silence before the transfer enters no window.
     Bits reliability = grade_reliability(std::span(demodulation.strengths).subspan(*body_start));
     demodulation = {};
     Recovery recovery =

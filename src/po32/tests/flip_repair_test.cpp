@@ -233,3 +233,44 @@ TEST(FlipRepair, ReliabilityIsGradedAgainstTheMedianStrength) {
     EXPECT_EQ(grade_reliability(std::vector<float>{0.0f, 0.0f, 0.0f, 5.0f}), (Bits{255, 255, 255, 255}));
     EXPECT_TRUE(grade_reliability({}).empty());
 }
+
+// The reference is the median of the decisions around each one, so neither silence recorded
+// after the transfer nor a level that changes over it keeps a dropout from grading unreliable or
+// makes sound decisions look unreliable.
+TEST(FlipRepair, ReliabilityFollowsTheSignalAroundEachDecision) {
+    constexpr std::size_t kTransfer = 6000, kDropout = 6; // about 5 ms of decisions
+    struct Case {
+        const char *name;
+        std::size_t silence_after;         // decisions of silence after the transfer
+        float later_level;                 // strength of the decisions from kTransfer / 2 on
+        std::vector<std::size_t> dropouts; // first decisions of dropouts
+    };
+    const Case cases[] = {
+        {"steady level", 0, 1.0f, {100, 3000, kTransfer - 20}},
+        {"long silence after", 4 * kTransfer, 1.0f, {100, 3000, kTransfer - 20}},
+        // 20 dB quieter is a hundredth of the strength, a product of two symbols' sums.
+        {"second half 20 dB quieter", 0, 0.01f, {100, kTransfer / 2 - 40, kTransfer / 2 + 4, 5000}},
+        {"quieter, then silence", 2 * kTransfer, 0.01f, {kTransfer / 2 + 4, kTransfer - 20}},
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> clean(0.6f, 1.4f), lost(0.0f, 0.03f);
+    for (const Case &c : cases) {
+        std::vector<float> strengths(kTransfer + c.silence_after, 0.0f);
+        std::vector<bool> dropped(strengths.size(), false);
+        for (std::size_t b = 0; b < kTransfer; b++)
+            strengths[b] = clean(rng) * (b < kTransfer / 2 ? 1.0f : c.later_level);
+        for (std::size_t first : c.dropouts)
+            for (std::size_t b = first; b < first + kDropout; b++) {
+                strengths[b] = lost(rng) * (b < kTransfer / 2 ? 1.0f : c.later_level);
+                dropped[b] = true;
+            }
+        const Bits grades = grade_reliability(strengths);
+        ASSERT_EQ(grades.size(), strengths.size()) << c.name;
+        for (std::size_t b = 0; b < kTransfer; b++) {
+            if (dropped[b])
+                EXPECT_LT(grades[b], kUnreliable) << c.name << ", dropped decision " << b;
+            else
+                EXPECT_GE(grades[b], kUnreliable) << c.name << ", sound decision " << b;
+        }
+    }
+}

@@ -223,12 +223,35 @@ TEST_F(Recover, FastSearchGivesTheSameRecoveryAsThePlainOne) {
 
 namespace {
 
-// Recovers a seeded damaged recording of the audit and requires every recovered packet to be
-// the transfer's packet at its place, at most two of the transfer's packets being lost.
-void expect_only_sent_packets(AudioDamage damage, uint32_t seed) {
+// How a damaged recording was captured besides: as rendered, with three times its length of
+// silence recorded after it, or with its second half 20 dB quieter (a level that changed).
+enum class Capture { as_rendered, silence_after, later_half_quieter };
+
+const char *capture_name(Capture capture) {
+    switch (capture) {
+    case Capture::as_rendered: return "as rendered";
+    case Capture::silence_after: return "silence after";
+    case Capture::later_half_quieter: return "later half quieter";
+    }
+    return "?";
+}
+
+std::vector<float> captured(std::vector<float> samples, Capture capture) {
+    const std::size_t half = samples.size() / 2;
+    if (capture == Capture::silence_after) samples.resize(4 * samples.size(), 0.0f);
+    if (capture == Capture::later_half_quieter)
+        for (std::size_t s = half; s < samples.size(); s++) samples[s] *= 0.1f;
+    return samples;
+}
+
+// Recovers a seeded damaged recording of the audit, captured as `capture` says, and requires
+// every recovered packet to be the transfer's packet at its place, at most two of the transfer's
+// packets being lost.
+void expect_only_sent_packets(AudioDamage damage, uint32_t seed, Capture capture = Capture::as_rendered) {
     const DamagedRecording recording = damaged_recording(damage, seed);
-    const std::string name = std::string(audio_damage_name(damage)) + " seed " + std::to_string(seed);
-    auto recovery = recover(recording.samples, kRate);
+    const std::string name = std::string(audio_damage_name(damage)) + " seed " + std::to_string(seed) +
+                             ", " + capture_name(capture);
+    auto recovery = recover(captured(recording.samples, capture), kRate);
     ASSERT_TRUE(recovery) << name;
     EXPECT_GE(recovery->packets.size(), recording.places.size() - 2) << name;
     for (const auto &packet : recovery->packets) {
@@ -254,11 +277,14 @@ TEST(RecoverAudioDamage, CoincidentalSecondDemodulationIsRefused) {
 // Recordings the audit of wrong packets found, where a dropout spoils more decisions than the
 // flip search can put right and a guess flipping sound decisions elsewhere in the packet passed
 // the check by coincidence. The dropout's decisions are unreliable, so only guesses at them are
-// believed: the packet is lost instead of read wrong.
+// believed: the packet is lost instead of read wrong. That holds with silence recorded after the
+// transfer and with a level that changes over it.
 TEST(RecoverAudioDamage, FlipRepairAwayFromADropoutIsRefused) {
-    expect_only_sent_packets(AudioDamage::dropout_3ms, 187);
-    expect_only_sent_packets(AudioDamage::dropout_3ms, 353);
-    expect_only_sent_packets(AudioDamage::dropout_5ms, 365);
+    for (Capture capture : {Capture::as_rendered, Capture::silence_after, Capture::later_half_quieter}) {
+        expect_only_sent_packets(AudioDamage::dropout_3ms, 187, capture);
+        expect_only_sent_packets(AudioDamage::dropout_3ms, 353, capture);
+        expect_only_sent_packets(AudioDamage::dropout_5ms, 365, capture);
+    }
 }
 
 TEST(PushGap, GapRightAfterAGapExtendsIt) {
