@@ -79,21 +79,23 @@ Demodulation demodulate_bits(std::span<const float> samples, double sample_rate)
 Bits grade_reliability(std::span<const float> strengths) {
     const std::size_t n = strengths.size(), reach = kReliabilityReach;
     Bits grades(n, 255);
+    // A recording with NaN samples gives NaN strengths, which would break the window's order:
+    // such a decision was made on no usable signal, so it counts as strength 0.
+    const auto strength = [&](std::size_t b) { return std::isnan(strengths[b]) ? 0.0f : strengths[b]; };
     // The window of decision b, [b - reach, b + reach] clipped to the stream, kept sorted as it
     // slides: one insertion and one removal per decision instead of a selection over the window.
-    std::vector<float> window(strengths.begin(),
-                              strengths.begin() + static_cast<long>(std::min(n, reach)));
+    std::vector<float> window;
+    for (std::size_t b = 0; b < std::min(n, reach); b++) window.push_back(strength(b));
     std::sort(window.begin(), window.end());
     for (std::size_t b = 0; b < n; b++) {
         if (b + reach < n) {
-            const float entering = strengths[b + reach];
+            const float entering = strength(b + reach);
             window.insert(std::upper_bound(window.begin(), window.end(), entering), entering);
         }
-        if (b > reach)
-            window.erase(std::lower_bound(window.begin(), window.end(), strengths[b - reach - 1]));
+        if (b > reach) window.erase(std::lower_bound(window.begin(), window.end(), strength(b - reach - 1)));
         const double median = window[window.size() / 2];
         if (median > 0.0) {
-            const double grade = std::floor(64.0 * strengths[b] / median);
+            const double grade = std::floor(64.0 * strength(b) / median);
             grades[b] = static_cast<uint8_t>(std::min(255.0, grade));
         }
     }

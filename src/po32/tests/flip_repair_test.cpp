@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -232,6 +233,9 @@ TEST(FlipRepair, ReliabilityIsGradedAgainstTheMedianStrength) {
     EXPECT_EQ(grade_reliability(strengths), (Bits{0, 32, 64, 16, 64, 64, 62, 255}));
     EXPECT_EQ(grade_reliability(std::vector<float>{0.0f, 0.0f, 0.0f, 5.0f}), (Bits{255, 255, 255, 255}));
     EXPECT_TRUE(grade_reliability({}).empty());
+    // NaN samples give NaN strengths: graded as no signal, without upsetting the others.
+    const std::vector<float> with_nan = {4.0f, NAN, 4.0f, 4.0f, 2.0f};
+    EXPECT_EQ(grade_reliability(with_nan), (Bits{64, 0, 64, 64, 32}));
 }
 
 // The reference is the median of the decisions around each one, so neither silence recorded
