@@ -81,6 +81,18 @@ struct Tally {
     int total() const { return right + wrong + ambiguous + none; }
 };
 
+// The bits of a random one-patch frame and that patch's place, for tests that damage it by hand.
+struct PatchFrame {
+    PacketPlace target;
+    Bits bits;
+};
+
+PatchFrame patch_frame(uint32_t seed) {
+    std::mt19937 rng(seed);
+    const auto frame = frame_with(PO32_TAG_PATCH, rng);
+    return {packet_places(frame).at(0), frame_bits(frame)};
+}
+
 } // namespace
 
 TEST(FlipRepair, NeverAcceptsAWrongPayloadAndMatchesThePlainSearch) {
@@ -138,10 +150,7 @@ TEST(FlipRepair, NeverAcceptsAWrongPayloadAndMatchesThePlainSearch) {
 }
 
 TEST(FlipRepair, RepairIsAppliedToTheRightBits) {
-    std::mt19937 rng(5);
-    const auto frame = frame_with(PO32_TAG_PATCH, rng);
-    const PacketPlace target = packet_places(frame).at(0);
-    Bits bits = frame_bits(frame);
+    auto [target, bits] = patch_frame(5);
     const std::size_t flipped = target.first_bit + 77;
     bits[flipped] ^= 1;
     bits[flipped + 1] ^= 1;
@@ -193,10 +202,7 @@ TEST(FlipRepair, ImplausiblePayloadsAreRefused) {
 // refused this way leaves nothing behind (no repair, and not ambiguous either); the plain
 // search applies the same rule.
 TEST(FlipRepair, UnreliableDecisionsConfineTheRepair) {
-    std::mt19937 rng(11);
-    const auto frame = frame_with(PO32_TAG_PATCH, rng);
-    const PacketPlace target = packet_places(frame).at(0);
-    Bits bits = frame_bits(frame);
+    auto [target, bits] = patch_frame(11);
     const std::size_t flipped = target.first_bit + 150;
     bits[flipped] ^= 1;
     const std::size_t after_packet = target.first_bit + target.bit_count + 3;
