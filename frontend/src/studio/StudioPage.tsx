@@ -1,5 +1,68 @@
-import { EmptyPage } from "../shell/frame/EmptyPage";
+import { Stack, Tabs, Text } from "@mantine/core";
+import { useEffect, useState } from "react";
+import { onShortcut } from "../shell/shortcuts/handlers";
+import { AutosaveNotice } from "./components/AutosaveNotice";
+import { ChainView } from "./components/ChainView";
+import { FidelityNote } from "./components/FidelityNote";
+import { GridView } from "./components/GridView";
+import { PadsView } from "./components/PadsView";
+import { PatternPicker } from "./components/PatternPicker";
+import { StudioHeader } from "./components/StudioHeader";
+import { SynthView } from "./components/SynthView";
+import { studioEvents, previewSelected, saveToLibrary } from "./studioActions";
+import { studioReady, type StudioApp } from "./studioApp";
+import { StudioContext } from "./useStudio";
+import { StatusLine } from "../shell/status";
 
+const VIEWS = ["Pads", "Grid", "Synth", "Chain"] as const;
+
+/** Waits for the Studio's session, then shows the editor. */
 export default function StudioPage() {
-  return <EmptyPage testId="page-studio" title="Studio" message="I'm still building the kit and pattern editor. Soon you'll design PO-32 drum sounds and patterns here." />;
+  const [app, setApp] = useState<StudioApp | null>(null);
+  useEffect(() => {
+    let live = true;
+    void studioReady(studioEvents).then((ready) => live && setApp(ready));
+    return () => {
+      live = false;
+    };
+  }, []);
+  if (!app) return <Text c="dimmed" p="lg" data-testid="studio-loading">Opening your Studio…</Text>;
+  return (
+    <StudioContext.Provider value={app}>
+      <StudioEditor app={app} />
+    </StudioContext.Provider>
+  );
+}
+
+function StudioEditor({ app }: { app: StudioApp }) {
+  const [view, setView] = useState<string>("Grid");
+  useEffect(() => {
+    const offs = [
+      onShortcut("undo", () => app.store.undo()),
+      onShortcut("redo", () => app.store.redo()),
+      onShortcut("preview", () => previewSelected(app)),
+    ];
+    return () => offs.forEach((off) => off());
+  }, [app]);
+
+  return (
+    <Stack gap="sm" p="md" data-testid="page-studio">
+      <StudioHeader onSave={(kind) => void saveToLibrary(app, kind)} />
+      <FidelityNote />
+      <AutosaveNotice />
+      <PatternPicker />
+      <Tabs value={view} onChange={(next) => next && setView(next)} keepMounted={false} activateTabWithKeyboard loop>
+        <Tabs.List>
+          {VIEWS.map((name) => (
+            <Tabs.Tab key={name} value={name} data-testid={`studio-tab-${name.toLowerCase()}`}>{name}</Tabs.Tab>
+          ))}
+        </Tabs.List>
+        <Tabs.Panel value="Pads" pt="sm"><PadsView /></Tabs.Panel>
+        <Tabs.Panel value="Grid" pt="sm"><GridView /></Tabs.Panel>
+        <Tabs.Panel value="Synth" pt="sm"><SynthView /></Tabs.Panel>
+        <Tabs.Panel value="Chain" pt="sm"><ChainView /></Tabs.Panel>
+      </Tabs>
+      <StatusLine />
+    </Stack>
+  );
 }

@@ -1,7 +1,7 @@
 // Starts the real `voltane` for a test: a private session bus, XDG folders in a temporary
 // directory, the end-to-end page served in place of the interface, and a WebDriver session.
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -83,6 +83,14 @@ export async function launchApp({ bus = true, testPage = true, env = {}, root = 
     invoke: (name, args) => session.executeAsync("window.e2e.invoke(arguments[0], arguments[1]).then(arguments[2], (e) => arguments[2]({ thrown: String(e) }));", [name, args ?? {}]),
     invokeRaw: (name, bytes, headers) =>
       session.executeAsync("window.e2e.invokeRaw(arguments[0], arguments[1], arguments[2]).then(arguments[3], (e) => arguments[3]({ thrown: String(e) }));", [name, bytes, headers ?? {}]),
+    // Kills the app with SIGKILL, as a crash or a power cut would end it: no handler runs.
+    async killHard() {
+      const children = execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(driver.process.pid)], { encoding: "utf8" });
+      const pids = children.split("\n").map((line) => line.trim().split(/\s+/)).filter(([, comm]) => comm === "voltane").map(([pid]) => Number(pid));
+      if (pids.length === 0) throw new Error(`no voltane process under the driver:\n${children}`);
+      for (const pid of pids) process.kill(pid, "SIGKILL");
+      await until(() => pids.every((pid) => !isAlive(pid)), "the killed app to end");
+    },
     // Ends the session and the app; `keepFolders` leaves the profile for another launch.
     async close({ keepFolders = false } = {}) {
       await session.close();
@@ -91,6 +99,15 @@ export async function launchApp({ bus = true, testPage = true, env = {}, root = 
       if (!keepFolders) rmSync(root, { recursive: true, force: true });
     },
   };
+}
+
+// Whether `pid` still runs (a zombie waiting for its parent counts as ended).
+function isAlive(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /s, "")[0] !== "Z";
+  } catch {
+    return false;
+  }
 }
 
 // The driver may attach before the page has run its script.

@@ -28,6 +28,37 @@ export function uiDriver(app) {
 
     text: () => app.session.execute("return document.body.innerText;"),
 
+    // The text an element shows (innerText), or its value for a form field.
+    async textOf(id) {
+      await waitFor(id);
+      return app.session.execute(
+        `const el = document.querySelector(arguments[0]); return el.matches('input,textarea') ? el.value : el.innerText;`,
+        [`[data-testid="${id}"]`],
+      );
+    },
+
+    // Types `text` into the field with test id `id` (or the field inside it) as real key presses;
+    // "\uE007" is Enter. The field's old text is selected first, so the typing replaces it.
+    async type(id, text, { replace = true } = {}) {
+      await waitFor(id);
+      const element = await app.session.call("POST", "/element", {
+        using: "css selector",
+        value: `[data-testid="${id}"]:is(input,textarea), [data-testid="${id}"] :is(input,textarea)`,
+      });
+      const ref = Object.values(element)[0];
+      if (replace) await app.session.execute("arguments[0].select();", [element]);
+      await app.session.call("POST", `/element/${ref}/value`, { text });
+    },
+
+    // Presses keys as the user would: `keys` is a list of WebDriver key values pressed in order
+    // and released in reverse (e.g. ["\uE008", "P"] for Shift+P).
+    async press(...keys) {
+      const down = keys.map((value) => ({ type: "keyDown", value }));
+      const up = [...keys].reverse().map((value) => ({ type: "keyUp", value }));
+      await app.session.call("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [...down, ...up] }] });
+      await app.session.call("DELETE", "/actions");
+    },
+
     // Calls a shell command from the page, as the interface's own channel does. The answer is
     // not awaited when `detach` is set: for commands that end the page, such as closing the window.
     shell(name, args = {}, { detach = false } = {}) {

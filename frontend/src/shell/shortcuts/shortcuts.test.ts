@@ -19,7 +19,10 @@ describe("matching", () => {
     [press(" "), false, false, "playStop"],
     [press(" "), false, true, null],
     [press("p"), false, true, null],
-    [press("P", { shiftKey: true }), false, false, "preview"],
+    [press("p"), false, false, "preview"],
+    [press("P", { shiftKey: true }), false, false, null],
+    [press("p", { repeat: true }), false, false, null],
+    [press(" ", { repeat: true }), false, false, null],
     [press("9", { ctrlKey: true }), false, true, "goSettings"],
     [press("Escape"), false, true, "closeModal"],
   ] as const)("%j (apple %s, typing %s) → %s", (p, apple, typing, action) => {

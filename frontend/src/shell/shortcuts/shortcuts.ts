@@ -23,6 +23,8 @@ export interface KeyPress {
   metaKey: boolean;
   shiftKey: boolean;
   altKey: boolean;
+  /** A key held down repeats; the Studio's single-key shortcuts act once per press. */
+  repeat?: boolean;
 }
 
 export interface Shortcut {
@@ -37,6 +39,8 @@ export interface Shortcut {
 }
 
 const plain = (press: KeyPress) => !press.ctrlKey && !press.metaKey && !press.altKey;
+/** A single key with no modifier at all, pressed now rather than repeating. */
+const bare = (press: KeyPress) => plain(press) && !press.shiftKey && !press.repeat;
 const modOnly = (press: KeyPress, mod: boolean) => mod && !press.altKey && !press.shiftKey;
 const key = (press: KeyPress, name: string) => press.key.toLowerCase() === name;
 
@@ -54,9 +58,9 @@ export const SHORTCUTS: readonly Shortcut[] = [
   { action: "toggleScheme", keys: ["mod+J"], description: "Toggle light/dark theme", category: "Global", whileTyping: true,
     matches: (p, mod) => modOnly(p, mod) && key(p, "j") },
   { action: "playStop", keys: ["Space"], description: "Play/stop the sequencer", category: "Studio", whileTyping: false,
-    matches: (p) => plain(p) && !p.shiftKey && p.key === " " },
+    matches: (p) => bare(p) && p.key === " " },
   { action: "preview", keys: ["P"], description: "Preview the edited sound (at the current morph)", category: "Studio", whileTyping: false,
-    matches: (p) => plain(p) && key(p, "p") },
+    matches: (p) => bare(p) && key(p, "p") },
   { action: "goStudio", keys: ["mod+1"], description: "Go to Studio", category: "Navigation", whileTyping: true,
     matches: (p, mod) => modOnly(p, mod) && p.key === "1" },
   { action: "goTransfer", keys: ["mod+2"], description: "Go to Transfer", category: "Navigation", whileTyping: true,
