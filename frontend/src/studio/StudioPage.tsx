@@ -37,6 +37,9 @@ export default function StudioPage() {
 function StudioEditor({ app }: { app: StudioApp }) {
   const [view, setView] = useState<string>("Grid");
   useEffect(() => {
+    performance.mark("studio-interactive");
+  }, []);
+  useEffect(() => {
     const offs = [
       onShortcut("undo", () => app.store.undo()),
       onShortcut("redo", () => app.store.redo()),

@@ -43,6 +43,6 @@ export function auditionPad(app: StudioApp, index: number, accented: boolean): v
 
 export async function saveToLibrary(app: StudioApp, kind: SaveKind): Promise<void> {
   const item = itemToSave(app.store.getState(), kind, new Date());
-  const saved = await runLabelled(`Save “${item.name}” to Library`, "I couldn't save that to the Library. Try again.", () => saveLibraryItem(item));
-  if (saved !== undefined) notify("Saved", `Saved “${item.name}” to the library.`, "green");
+  const saved = await runLabelled(`Save “${item.name}” to Library`, "I couldn't save that to the Library. Try again.", () => saveLibraryItem(item).then(() => true));
+  if (saved) notify("Saved", `Saved “${item.name}” to the library.`, "green");
 }

@@ -83,6 +83,10 @@ function GuardedFrame({ state, refresh, version, automated }: { state: ShellStat
   const { pathname } = useLocation();
   const [splashDone, setSplashDone] = useState(automated);
   const closeSplash = useCallback(() => setSplashDone(true), []);
+  useEffect(() => {
+    // The moment the page frame starts, so how soon a page is usable after it can be measured.
+    if (splashDone) performance.mark("splash-closed");
+  }, [splashDone]);
   return (
     <ErrorScreen version={version} view={pathname} resetAtRoot>
       {!splashDone && <Splash version={version} onClosed={closeSplash} />}

@@ -12,7 +12,7 @@ describe("toggling a sound on a step", () => {
     ["toggling the playing sound again brings the waiting one back", cell(5, [1]), 5, cell(1), "Step 3: sound 1 plays again."],
     ["toggling a waiting sound removes it quietly", cell(5, [1]), 1, cell(5, []), undefined],
     ["the last sound toggled off empties the step", cell(9), 9, EMPTY_CELL, undefined],
-    ["a fourth sound keeps only the three most recent waiting", cell(13, [1, 5, 9]), 1, cell(1, [5, 9, 13]), "Step 3: sound 1 plays; sound 13 waits under it."],
+    ["a fourth sound of the lane keeps all three waiting, oldest first", cell(9, [1, 5]), 13, cell(13, [1, 5, 9]), "Step 3: sound 13 plays; sound 9 waits under it."],
     ["with several waiting, the most recent comes back in order", cell(13, [1, 5, 9]), 13, cell(9, [1, 5]), "Step 3: sound 9 plays again."],
   ])("%s", (_name, before, sound, after, status) => {
     const result = toggledCell(before, sound, 3);

@@ -95,8 +95,13 @@ export class SessionAutosave {
   }
 
   private write(state: StudioState): Promise<void> {
+    // The main-thread part of a save (building the record, handing it to the database) is
+    // measured, so its cost can be watched in the running app.
+    const started = performance.now();
     const record = sessionRecordOf(state, this.houseKitPending(), Date.now());
-    return trackWrite(put("session", record, SESSION_KEY)).then(
+    const written = trackWrite(put("session", record, SESSION_KEY));
+    performance.measure("studio-autosave", { start: started, end: performance.now() });
+    return written.then(
       () => this.setOff(null),
       (error: unknown) => {
         // Keep the change marked, so the next change or the next hide tries again.
