@@ -1,0 +1,25 @@
+import { describe, expect, it } from "vitest";
+import { defaultParams, paramSpec } from "../../model/params";
+import type { ParamKey } from "../../model/types";
+import { readTypedEntry } from "./typedEntry";
+
+const end = defaultParams();
+
+describe("typed parameter entry", () => {
+  it.each<{ key: ParamKey; text: string; value: number }>([
+    { key: "distAmt", text: " 25 % ", value: 0.25 },
+    { key: "eqGain", text: "+20 dB", value: 0.75 },
+    { key: "level", text: "-inf", value: 0 },
+    { key: "oscVel", text: "300", value: 1 },
+  ])("sets $key to $value for “$text”", ({ key, text, value }) => {
+    expect(readTypedEntry(paramSpec(key), text, end)).toEqual({ value });
+  });
+
+  it.each<{ key: ParamKey; text: string; refusal: string }>([
+    { key: "eqFreq", text: "loud", refusal: "I couldn't read “loud” as a EQ Freq value." },
+    { key: "nfilQ", text: " -3 ", refusal: "I couldn't read “-3” as a Reso value." },
+    { key: "oscDcy", text: "5 hz", refusal: "I couldn't read “5 hz” as a Decay value." },
+  ])("refuses “$text” for $key", ({ key, text, refusal }) => {
+    expect(readTypedEntry(paramSpec(key), text, end)).toEqual({ refusal });
+  });
+});
