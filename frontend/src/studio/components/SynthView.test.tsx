@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { readKey, useStorage } from "../../shell/prefs/storage";
 import { renameSound } from "../actions/sound";
+import { WHOLE_PRESET_MESSAGE } from "../import/microtonic";
 import { factoryDocument, factoryView } from "../model/factory";
 import type { StudioView } from "../model/types";
 import { StudioStore } from "../state/studioStore";
@@ -104,5 +105,17 @@ describe("the Synth view", () => {
     expect(sound().left).toBe(before.left);
     expect(sound().right.nfilFrq).toBe(before.right.nfilFrq);
     expect(sound().right.oscFreq).toBe(0.123);
+  });
+
+  it("keeps a refused patch text in the import dialog and says why", async () => {
+    const { sound } = renderSynth();
+    const before = sound();
+    fireEvent.click(screen.getByTestId("import-mtdrum"));
+    const text = 'Name: "Kick"\nOscWave: Sine\nName: "Snare"\nOscWave: Saw';
+    fireEvent.change(await screen.findByTestId("mtdrum-text"), { target: { value: text } });
+    fireEvent.click(screen.getByTestId("import-mtdrum-apply"));
+    expect((await screen.findByTestId("mtdrum-problem")).textContent).toBe(WHOLE_PRESET_MESSAGE);
+    expect((screen.getByTestId("mtdrum-text") as HTMLTextAreaElement).value).toBe(text);
+    expect(sound()).toBe(before);
   });
 });
