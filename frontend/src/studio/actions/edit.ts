@@ -34,4 +34,4 @@ export function withCurrentPattern(state: StudioState, pattern: Pattern): Studio
 }
 
 export const isIndex = (value: number, length: number) => Number.isInteger(value) && value >= 0 && value < length;
-export const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+export { clamp } from "../model/numbers";

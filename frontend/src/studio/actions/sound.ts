@@ -1,5 +1,7 @@
-import { clampParams, defaultParams } from "../model/params";
-import { MAX_NAME_LENGTH, PARAM_KEYS, SOUND_COUNT, type ParamKey, type Params, type Sound, type StudioState } from "../model/types";
+import { clampParams } from "../model/params";
+import { loadKit as kitFromInstruments, loadNames } from "../model/snapshot";
+import { cleanSoundName } from "../model/soundName";
+import { PARAM_KEYS, SOUND_COUNT, type ParamKey, type Params, type Sound, type StudioState } from "../model/types";
 import { defineAction, unchanged } from "./action";
 import { clamp, isIndex, replaceAt, withDoc, withSound, withView } from "./edit";
 
@@ -14,11 +16,6 @@ export function editedEnd(state: StudioState): End {
 
 export function selectedSound(state: StudioState): Sound {
   return state.doc.kit[state.view.selected];
-}
-
-/** A name as the kit keeps it: trimmed, at most 16 characters. */
-export function cleanName(name: string): string {
-  return name.trim().slice(0, MAX_NAME_LENGTH);
 }
 
 function withEnd(state: StudioState, end: End, params: Params): StudioState {
@@ -51,7 +48,7 @@ export const movePitch = defineAction<number>({
   name: "movePitch",
   label: "Move pitch",
   undoable: true,
-  mergeKey: () => "pitch",
+  mergeKey: (state) => `pitch:${state.view.selected}:${editedEnd(state)}`,
   perform: (state, value) => {
     if (!Number.isFinite(value)) return unchanged(state);
     const end = editedEnd(state);
@@ -98,7 +95,7 @@ export const renameSound = defineAction<{ index: number; name: string }>({
   mergeKey: (_state, { index }) => `name:${index}`,
   perform: (state, { index, name }) => {
     if (!isIndex(index, SOUND_COUNT)) return unchanged(state);
-    const clean = cleanName(name);
+    const clean = cleanSoundName(name);
     if (state.doc.voiceNames[index] === clean) return unchanged(state);
     return { state: withDoc(state, { voiceNames: replaceAt(state.doc.voiceNames, index, clean) }) };
   },
@@ -112,35 +109,16 @@ export const loadSound = defineAction<{ left: unknown; right: unknown; name?: st
   perform: (state, { left, right, name, morph }) => {
     const index = state.view.selected;
     let next = withSound(state, index, { instrument: index + 1, left: clampParams(left), right: clampParams(right) });
-    if (typeof name === "string") next = withDoc(next, { voiceNames: replaceAt(next.doc.voiceNames, index, cleanName(name)) });
+    if (typeof name === "string") next = withDoc(next, { voiceNames: replaceAt(next.doc.voiceNames, index, cleanSoundName(name)) });
     if (typeof morph === "number" && Number.isFinite(morph)) next = withView(next, { morph: clamp(morph, 0, 1) });
     return { state: next };
   },
 });
 
 /** Replaces all 16 sounds (missing ones get default parameters) and their names. */
-export const loadKit = defineAction<{ instruments: readonly unknown[]; names: readonly unknown[] }>({
+export const loadKit = defineAction<{ instruments: unknown; names: unknown }>({
   name: "loadKit",
   label: "Load kit",
   undoable: true,
-  perform: (state, { instruments, names }) => ({ state: withDoc(state, { kit: kitFrom(instruments), voiceNames: namesFrom(names) }) }),
+  perform: (state, { instruments, names }) => ({ state: withDoc(state, { kit: kitFromInstruments(instruments), voiceNames: loadNames(names) }) }),
 });
-
-/** 16 sounds matched by their `instrument` number; a missing one gets default parameters. */
-export function kitFrom(instruments: readonly unknown[]): Sound[] {
-  const byNumber = new Map<number, { left?: unknown; right?: unknown }>();
-  for (const entry of Array.isArray(instruments) ? instruments : []) {
-    if (entry && typeof entry === "object" && "instrument" in entry) byNumber.set(Number(entry.instrument), entry as object);
-  }
-  return Array.from({ length: SOUND_COUNT }, (_, i) => {
-    const found = byNumber.get(i + 1);
-    return found ? { instrument: i + 1, left: clampParams(found.left), right: clampParams(found.right) } : { instrument: i + 1, left: defaultParams(), right: defaultParams() };
-  });
-}
-
-function namesFrom(names: readonly unknown[]): string[] {
-  return Array.from({ length: SOUND_COUNT }, (_, i) => {
-    const name = Array.isArray(names) ? names[i] : undefined;
-    return typeof name === "string" ? cleanName(name) : "";
-  });
-}

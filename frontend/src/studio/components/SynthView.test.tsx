@@ -56,7 +56,7 @@ describe("the Synth view", () => {
 
     typeInto("param-distAmt-value", "loud");
     expect(sound().right.distAmt).toBe(0.25);
-    expect(statuses).toEqual(["I couldn't read “loud” as a Distortion value."]);
+    expect(statuses).toEqual(["I couldn't read “loud” for Distortion. Type a number, with a unit if you like."]);
   });
 
   it("moves Freq, Cutoff and EQ Freq together with the pitch control, but only Freq with its own", () => {

@@ -1,6 +1,8 @@
-/** The name a sound shows: its own, or "Sound 01" … "Sound 16" when it has none. */
+import { soundDisplayName } from "../model/soundName";
+
+/** The name sound `index` shows in the kit `names`. */
 export function shownName(names: readonly string[], index: number): string {
-  return names[index] || `Sound ${String(index + 1).padStart(2, "0")}`;
+  return soundDisplayName(index, names[index]);
 }
 
 /** "PTN 01" … "PTN 16". */

@@ -135,7 +135,8 @@ export function snapshotOf(doc: StudioDocument, allPatterns = false): StudioSnap
   };
 }
 
-function loadKit(raw: unknown): Sound[] {
+/** 16 sounds matched by their `instrument` number; a missing one gets default parameters. */
+export function loadKit(raw: unknown): Sound[] {
   const entries = listOf(raw).filter(isRecord);
   return indexes(SOUND_COUNT).map((i) => {
     const entry = entries.find((e) => e.instrument === i + 1);
@@ -157,6 +158,11 @@ function loadChain(raw: unknown): number[] {
   return valid.slice(0, MAX_CHAIN).map((n) => n + 1);
 }
 
+/** 16 names; anything that is not a string is no name. */
+export function loadNames(raw: unknown): string[] {
+  return indexes(SOUND_COUNT).map((i) => cleanSoundName(listOf(raw)[i]));
+}
+
 /**
  * The document a snapshot describes, with every part checked and out-of-range values brought
  * into range or dropped; null only when the value is not an object at all.
@@ -167,7 +173,7 @@ export function loadSnapshot(raw: unknown): StudioDocument | null {
   const swing = finiteOrNull(raw.swing);
   return {
     kit: loadKit(raw.instruments),
-    voiceNames: indexes(SOUND_COUNT).map((i) => cleanSoundName(listOf(raw.names)[i])),
+    voiceNames: loadNames(raw.names),
     patterns: loadPatterns(raw.patterns),
     chain: loadChain(raw.patternChain),
     baseTempo: tempo === null ? DEFAULT_TEMPO : clamp(Math.round(tempo), MIN_TEMPO, MAX_TEMPO),

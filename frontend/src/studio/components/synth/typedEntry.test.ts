@@ -16,9 +16,9 @@ describe("typed parameter entry", () => {
   });
 
   it.each<{ key: ParamKey; text: string; refusal: string }>([
-    { key: "eqFreq", text: "loud", refusal: "I couldn't read “loud” as a EQ Freq value." },
-    { key: "nfilQ", text: " -3 ", refusal: "I couldn't read “-3” as a Reso value." },
-    { key: "oscDcy", text: "5 hz", refusal: "I couldn't read “5 hz” as a Decay value." },
+    { key: "eqFreq", text: "loud", refusal: "I couldn't read “loud” for EQ Freq. Type a number, with a unit if you like." },
+    { key: "nfilQ", text: " -3 ", refusal: "I couldn't read “-3” for Reso. Type a number, with a unit if you like." },
+    { key: "oscDcy", text: "5 hz", refusal: "I couldn't read “5 hz” for Decay. Type a number, with a unit if you like." },
   ])("refuses “$text” for $key", ({ key, text, refusal }) => {
     expect(readTypedEntry(paramSpec(key), text, end)).toEqual({ refusal });
   });
