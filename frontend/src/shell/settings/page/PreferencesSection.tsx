@@ -10,6 +10,7 @@ import { readKey, writeKey } from "../../prefs/storage";
 import type { ShellState } from "../../state/shellState";
 import { PALETTES } from "../../theme/palettes";
 import { runManualCheck } from "../../update/updateController";
+import { RestoreDemoKitSetting } from "../../../studio/RestoreDemoKitSetting";
 import { loadAnalyticsChoice, saveAnalyticsChoice, type AnalyticsState } from "../analyticsChoice";
 import { SettingRow } from "./SettingRow";
 import { ThemeSelector } from "./ThemeSelector";
@@ -102,9 +103,7 @@ export function PreferencesSection({ state, version }: Props) {
       </SettingRow>
       <Divider />
       <Title order={3}>Studio</Title>
-      <SettingRow title="Restore Demo Kit" description="Puts the demo kit and its patterns back in the Studio. It arrives with the Studio's kit editor.">
-        <Button variant="default" disabled>Restore Demo Kit</Button>
-      </SettingRow>
+      <RestoreDemoKitSetting />
       <Divider />
       <Title order={3}>Privacy</Title>
       <PrivacySettings />
