@@ -1,10 +1,9 @@
 import { isTransferPlaying } from "../../audio/arbiter";
 import { FRIENDLY_MESSAGES } from "../../shell/actions/friendlyMessages";
+import { ACCENT_VELOCITY } from "../playback/hits";
 import type { StudioState } from "../model/types";
 import { blendAt } from "./blend";
 import { playSamples, renderHit } from "./playHit";
-
-export const ACCENT_VELOCITY = 127;
 
 export interface PreviewReporting {
   status: (text: string) => void;
