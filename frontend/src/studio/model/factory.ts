@@ -109,5 +109,21 @@ function patternsEqual(a: Pattern, b: Pattern): boolean {
  */
 export function demoLabel(patternIndex: number, pattern: Pattern): string | null {
   const demo = DEMO_PATTERNS[patternIndex];
-  return demo?.style !== undefined && patternsEqual(pattern, demoPattern(demo)) ? demo.style : null;
+  if (demo?.style === undefined) return null;
+  const label = demoLabels.get(pattern);
+  if (label !== undefined) return label;
+  const result = patternsEqual(pattern, builtDemo(patternIndex)) ? demo.style : null;
+  demoLabels.set(pattern, result);
+  return result;
+}
+
+// Patterns are immutable, so a pattern object's label never changes: remember it per object,
+// and build each demo pattern once, so the pattern list can ask on every render.
+const demoLabels = new WeakMap<Pattern, string | null>();
+const builtDemos = new Map<number, Pattern>();
+
+function builtDemo(patternIndex: number): Pattern {
+  let pattern = builtDemos.get(patternIndex);
+  if (!pattern) builtDemos.set(patternIndex, (pattern = demoPattern(DEMO_PATTERNS[patternIndex])));
+  return pattern;
 }
