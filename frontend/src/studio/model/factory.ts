@@ -110,16 +110,17 @@ function patternsEqual(a: Pattern, b: Pattern): boolean {
 export function demoLabel(patternIndex: number, pattern: Pattern): string | null {
   const demo = DEMO_PATTERNS[patternIndex];
   if (demo?.style === undefined) return null;
-  const label = demoLabels.get(pattern);
-  if (label !== undefined) return label;
-  const result = patternsEqual(pattern, builtDemo(patternIndex)) ? demo.style : null;
-  demoLabels.set(pattern, result);
-  return result;
+  let labels = demoLabels.get(pattern);
+  if (!labels) demoLabels.set(pattern, (labels = new Map()));
+  let label = labels.get(patternIndex);
+  if (label === undefined) labels.set(patternIndex, (label = patternsEqual(pattern, builtDemo(patternIndex)) ? demo.style : null));
+  return label;
 }
 
-// Patterns are immutable, so a pattern object's label never changes: remember it per object,
-// and build each demo pattern once, so the pattern list can ask on every render.
-const demoLabels = new WeakMap<Pattern, string | null>();
+// Patterns are immutable, so a pattern object's label in a given place never changes: remember
+// it per object and place, and build each demo pattern once, so the pattern list can ask on
+// every render.
+const demoLabels = new WeakMap<Pattern, Map<number, string | null>>();
 const builtDemos = new Map<number, Pattern>();
 
 function builtDemo(patternIndex: number): Pattern {
