@@ -1,5 +1,6 @@
 import { ActionIcon, Button, Group, Menu, Tooltip } from "@mantine/core";
 import { VolumeControl } from "../../audio/VolumeControl";
+import { ExportMicrotonicButton } from "../export/ExportMicrotonicButton";
 import { useStudioApp, useStudioState } from "../useStudio";
 import type { SaveKind } from "../saveToLibrary";
 import { shownName } from "./soundNames";
@@ -8,7 +9,7 @@ interface Props {
   onSave: (kind: SaveKind) => void;
 }
 
-/** Undo, redo, saving to the Library and the shared volume. */
+/** Undo, redo, saving to the Library, the exports and the shared volume. */
 export function StudioHeader({ onSave }: Props) {
   const { store } = useStudioApp();
   const { state, canUndo, canRedo } = useStudioState();
@@ -32,6 +33,7 @@ export function StudioHeader({ onSave }: Props) {
             <Menu.Item onClick={() => onSave("voice")} data-testid="save-voice">{shownName(state.doc.voiceNames, state.view.selected)}</Menu.Item>
           </Menu.Dropdown>
         </Menu>
+        <ExportMicrotonicButton />
       </Group>
       <VolumeControl />
     </Group>

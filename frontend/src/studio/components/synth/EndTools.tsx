@@ -3,11 +3,13 @@ import { useState } from "react";
 import type { StudioAction } from "../../actions/action";
 import { mutateEnd, randomiseEnd, randomiseSound, type RandomInput } from "../../actions/random";
 import { copyAToB, copyBToA, editedEnd, swapEnds } from "../../actions/sound";
+import { exportDrum } from "../../export/exportMicrotonic";
 import { PARAM_GROUPS } from "../../model/params";
 import { useStudioApp, useStudioState } from "../../useStudio";
 import { readLocks, storeLock } from "./randomLocks";
 
-/** Copying and swapping the two ends, randomising and mutating, and the group locks they honour. */
+/** Copying and swapping the two ends, saving end A for Microtonic, randomising and mutating, and
+ * the group locks they honour. */
 export function EndTools() {
   const { store } = useStudioApp();
   const { state } = useStudioState();
@@ -21,6 +23,7 @@ export function EndTools() {
         <Button variant="default" onClick={() => store.dispatch(copyAToB, undefined)} data-testid="copy-a-to-b">Copy A to B</Button>
         <Button variant="default" onClick={() => store.dispatch(copyBToA, undefined)} data-testid="copy-b-to-a">Copy B to A</Button>
         <Button variant="default" onClick={() => store.dispatch(swapEnds, undefined)} data-testid="swap-ends">Swap A and B</Button>
+        <Button variant="default" onClick={() => void exportDrum(store.getState().doc, store.getState().view.selected)} data-testid="export-mtdrum">Export .mtdrum</Button>
       </Group>
       <Group gap="xs" wrap="wrap">
         <Button variant="light" onClick={() => roll(randomiseEnd)} data-testid="randomise-end">Randomise {end}</Button>
