@@ -30,9 +30,11 @@ test("an export is saved piece by piece into the desktop's Downloads folder", as
   assert.equal((await save("kit 1.wav", "data", { append: "true" })).json, path);
   assert.equal(readFileSync(path, "utf8"), "RIFFdata");
 
-  // An existing file is replaced only when the save asks for it.
+  // An existing file is replaced only when the save asks for it; a new file's taken name is
+  // answered with a code, so an export can number its names.
   const refused = await save("kit 1.wav", "other");
-  assert.equal(refused.text, "Downloads already has a file named 'kit 1.wav'");
+  assert.equal(refused.status, 400);
+  assert.deepEqual(refused.json, { code: "exists", message: "Downloads already has a file named 'kit 1.wav'" });
   assert.equal((await save("kit 1.wav", "new", { replace: "true" })).json, path);
   assert.equal(readFileSync(path, "utf8"), "new");
 

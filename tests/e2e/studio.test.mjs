@@ -55,7 +55,7 @@ test("a fresh profile opens on the House Kit with its demo patterns and chain", 
   ui = uiDriver(app);
   await ui.completeFirstRun();
   await ui.waitFor("studio-grid");
-  for (const [index, name] of HOUSE_KIT.entries()) assert.match(await ui.textOf(`grid-row-${index + 1}`), new RegExp(`${name}$`));
+  for (const [index, name] of HOUSE_KIT.entries()) assert.match(await ui.textOf(`row-name-${index + 1}`), new RegExp(`${name}$`));
   assert.equal(await ui.textOf("tempo-input"), "124");
   const picker = await ui.textOf("pattern-picker");
   for (const label of ["HIP HOP", "DISCO", "TENCHO", "HALF-TIME", "DNB"]) assert.ok(picker.includes(label), `${label} in ${picker}`);
@@ -69,7 +69,7 @@ test("a fresh profile opens on the House Kit with its demo patterns and chain", 
   await ui.click("studio-tab-chain");
   await ui.waitFor("chain-view");
   const chain = [];
-  for (let i = 0; (await ui.present(`chain-entry-${i}`)) && i < 20; i++) chain.push((await ui.textOf(`chain-entry-${i}`)).match(/\d+/)[0]);
+  for (let i = 0; (await ui.present(`chain-entry-${i}`)) && i < 20; i++) chain.push((await ui.textOf(`chain-entry-view-${i}`)).match(/PTN (\d+)/)[1]);
   assert.deepEqual(chain.map(Number), [1, 1, 2, 1, 3, 3, 1, 4]);
   await ui.keepScreenshot("studio-chain-default");
 });
@@ -98,10 +98,11 @@ async function makeEdits() {
     await ui.type(`param-${key}-value`, `${typed}\uE007`);
   }
   await ui.click("rename-sound");
-  await ui.type("rename-input", "Boomer\uE007");
+  await ui.type("rename-sound-input", "Boomer");
+  await ui.click("rename-sound-save");
   // Sound 2 end A receives the Microtonic drum.
   await ui.click("import-mtdrum");
-  await ui.type("mtdrum-text", DRUM);
+  await ui.type("mtdrum-text", DRUM.replaceAll("\n", "\uE007")); // Enter starts a new line in the field
   await ui.click("import-mtdrum-apply");
 }
 
@@ -115,11 +116,11 @@ async function checkEdits() {
 
 test("grid edits, typed parameters, a rename and an import survive closing and a killed app", async () => {
   await ui.click("studio-tab-grid");
-  await ui.click("grid-row-2"); // select sound 2 (its name button)
+  await ui.click("row-name-2"); // select sound 2 (its name button)
   await makeEdits();
   // The import came after the typed entries, so check the typed ones on sound 3.
   await ui.click("studio-tab-grid");
-  await ui.click("grid-row-3");
+  await ui.click("row-name-3");
   await ui.click("studio-tab-synth");
   for (const [key, typed, shown] of TYPED) {
     await ui.click(`param-${key}-value`);
@@ -130,11 +131,11 @@ test("grid edits, typed parameters, a rename and an import survive closing and a
 
   await sleep(800); // the autosave runs 500 ms after the last change
   await relaunch();
-  await ui.click("grid-row-3");
+  await ui.click("row-name-3");
   await ui.click("studio-tab-synth");
   for (const [key, , shown] of TYPED) assert.equal(await ui.textOf(`param-${key}-value`), shown, `${key} after a restart`);
   await ui.click("studio-tab-grid");
-  await ui.click("grid-row-2");
+  await ui.click("row-name-2");
   await checkEdits();
 
   // One more edit, then the app is killed a second later: it must still be there.
@@ -155,11 +156,12 @@ test("the imported end equals what voltane-cli's parser gives for the same text"
 test("a .mtpreset from Microtonic loads eight sounds with their names", async () => {
   const text = readFileSync(join(fixtures, "chonk.mtpreset"), "utf8");
   await ui.click("studio-tab-synth");
-  await ui.click("load-mtpreset");
-  await ui.type("mtpreset-text", text, { replace: false });
-  await ui.click("load-mtpreset-1-8");
+  await ui.chooseFile("mtpreset-file-1-8", "chonk.mtpreset", text);
   await until(async () => /Loaded 8 sounds into sounds 1 to 8\.$/.test(await ui.textOf("status-line")), "the preset's status line");
   assert.doesNotMatch(await ui.textOf("status-line"), /Skipped/);
+  await ui.click("studio-tab-grid");
+  // Names are cut to the 16 characters a sound name holds.
+  assert.deepEqual([await ui.textOf("row-name-1"), await ui.textOf("row-name-2"), await ui.textOf("row-name-9")], ["01 VT-MRK BD To Tom", "02 RD SnappySnare", "09 Low Tom"]);
 });
 
 test("P previews the edited sound; Shift+P, a held P and P in a text field do not", async () => {
@@ -192,7 +194,7 @@ test("an unusable saved session opens the House Kit and is kept aside", async ()
     };`);
   await relaunch({ kill: true });
   await ui.waitFor("studio-grid");
-  assert.match(await ui.textOf("grid-row-1"), /Kick$/);
+  assert.match(await ui.textOf("row-name-1"), /Kick$/);
   const keys = await sessionKeys();
   const kept = keys.filter((key) => String(key).startsWith("studio-unreadable-"));
   assert.equal(kept.length, 1, `keys: ${keys}`);

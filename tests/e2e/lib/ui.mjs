@@ -50,6 +50,20 @@ export function uiDriver(app) {
       await app.session.call("POST", `/element/${ref}/value`, { text });
     },
 
+    // Hands a file named `name` holding `text` to the file input with test id `id`, as the
+    // system's file chooser would once the user picked it.
+    async chooseFile(id, name, text) {
+      await waitFor(id);
+      await app.session.execute(
+        `const input = document.querySelector(arguments[0]);
+         const files = new DataTransfer();
+         files.items.add(new File([arguments[2]], arguments[1]));
+         input.files = files.files;
+         input.dispatchEvent(new Event("change", { bubbles: true }));`,
+        [`[data-testid="${id}"]`, name, text],
+      );
+    },
+
     // Presses keys as the user would: `keys` is a list of WebDriver key values pressed in order
     // and released in reverse (e.g. ["\uE008", "P"] for Shift+P).
     async press(...keys) {

@@ -24,7 +24,7 @@ interface Props {
 export const StepRow = memo(function StepRow({ sound, name, lane, accents, selected, muted, soloed, onToggle, onSelect, onMute, onSolo }: Props) {
   return (
     <div className={classes.stepRow} data-selected={selected || undefined} data-testid={`grid-row-${sound}`}>
-      <button type="button" className={classes.rowName} onClick={() => onSelect(sound)} aria-pressed={selected} title={name}>
+      <button type="button" className={classes.rowName} onClick={() => onSelect(sound)} aria-pressed={selected} title={name} data-testid={`row-name-${sound}`}>
         <span className={classes.rowNumber}>{String(sound).padStart(2, "0")}</span> {name}
       </button>
       <button type="button" className={classes.rowFlag} data-on={muted || undefined} aria-pressed={muted} aria-label={`Mute ${name}`} onClick={() => onMute(sound)} data-testid={`mute-${sound}`}>M</button>

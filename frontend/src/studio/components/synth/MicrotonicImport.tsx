@@ -11,9 +11,9 @@ import { useFilePicker } from "./useFilePicker";
 export function MicrotonicImport() {
   const { store } = useStudioApp();
   const [pasting, setPasting] = useState(false);
-  const drumPicker = useFilePicker(DRUM_FILE_TYPES);
-  const presetPicker = useFilePicker(PRESET_FILE_TYPES);
-  const loadPreset = (offset: 0 | 8) => presetPicker.open((file) => void loadPresetFile(store, file, offset));
+  const drumPicker = useFilePicker(DRUM_FILE_TYPES, (file) => void importDrumFile(store, file), "mtdrum-file");
+  const firstHalf = useFilePicker(PRESET_FILE_TYPES, (file) => void loadPresetFile(store, file, 0), "mtpreset-file-1-8");
+  const secondHalf = useFilePicker(PRESET_FILE_TYPES, (file) => void loadPresetFile(store, file, 8), "mtpreset-file-9-16");
 
   return (
     <Group gap="xs" wrap="wrap">
@@ -24,18 +24,19 @@ export function MicrotonicImport() {
         </Menu.Target>
         <Menu.Dropdown>
           <Menu.Label>Load its drums into</Menu.Label>
-          <Menu.Item onClick={() => loadPreset(0)} data-testid="load-mtpreset-1-8">Sounds 1–8</Menu.Item>
-          <Menu.Item onClick={() => loadPreset(8)} data-testid="load-mtpreset-9-16">Sounds 9–16</Menu.Item>
+          <Menu.Item onClick={firstHalf.open} data-testid="load-mtpreset-1-8">Sounds 1–8</Menu.Item>
+          <Menu.Item onClick={secondHalf.open} data-testid="load-mtpreset-9-16">Sounds 9–16</Menu.Item>
         </Menu.Dropdown>
       </Menu>
       {drumPicker.input}
-      {presetPicker.input}
+      {firstHalf.input}
+      {secondHalf.input}
       <DrumDialog
         opened={pasting}
         onClose={() => setPasting(false)}
         onChooseFile={() => {
           setPasting(false);
-          drumPicker.open((file) => void importDrumFile(store, file));
+          drumPicker.open();
         }}
       />
     </Group>

@@ -1,26 +1,24 @@
 import { useCallback, useRef, type ReactElement } from "react";
 
 /**
- * A file chooser opened on demand: render `input` once, then `open(onFile)` asks for one file of
- * the `accept` types. Choosing the same file twice in a row still reports it.
+ * A file chooser for one purpose: render `input` once, and `open()` asks for one file of the
+ * `accept` types, handed to `onFile`. Each purpose has an input of its own (named by `testId`),
+ * so a chosen file always goes where the user meant. Choosing the same file twice still reports it.
  */
-export function useFilePicker(accept: string): { input: ReactElement; open: (onFile: (file: File) => void) => void } {
+export function useFilePicker(accept: string, onFile: (file: File) => void, testId: string): { input: ReactElement; open: () => void } {
   const ref = useRef<HTMLInputElement>(null);
-  const handler = useRef<(file: File) => void>(() => undefined);
-  const open = useCallback((onFile: (file: File) => void) => {
-    handler.current = onFile;
-    ref.current?.click();
-  }, []);
+  const open = useCallback(() => ref.current?.click(), []);
   const input = (
     <input
       ref={ref}
       type="file"
       accept={accept}
       hidden
+      data-testid={testId}
       onChange={(event) => {
         const file = event.currentTarget.files?.[0];
         event.currentTarget.value = "";
-        if (file) handler.current(file);
+        if (file) onFile(file);
       }}
     />
   );
