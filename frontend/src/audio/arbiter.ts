@@ -5,6 +5,7 @@ type Listener = () => void;
 
 let transferPlaying = false;
 const transferStartListeners = new Set<Listener>();
+let transferStopper: Listener | null = null;
 
 export function isTransferPlaying(): boolean {
   return transferPlaying;
@@ -24,4 +25,23 @@ export function endTransfer(): void {
 export function onTransferStart(listener: Listener): () => void {
   transferStartListeners.add(listener);
   return () => transferStartListeners.delete(listener);
+}
+
+/**
+ * The transfer page says how its playing transfer is stopped, for as long as it can play one;
+ * the returned function withdraws it.
+ */
+export function setTransferStopper(stop: Listener): () => void {
+  transferStopper = stop;
+  return () => {
+    if (transferStopper === stop) transferStopper = null;
+  };
+}
+
+/** Stops a playing transfer so that the Studio may sound; says whether one was playing. */
+export function stopTransfer(): boolean {
+  if (!transferPlaying) return false;
+  transferStopper?.();
+  transferPlaying = false;
+  return true;
 }

@@ -9,6 +9,7 @@ import { PadsView } from "./components/PadsView";
 import { PatternPicker } from "./components/PatternPicker";
 import { StudioHeader } from "./components/StudioHeader";
 import { SynthView } from "./components/SynthView";
+import { studioPlayer } from "./playback/studioPlayer";
 import { studioEvents, previewSelected, saveToLibrary } from "./studioActions";
 import { studioReady, type StudioApp } from "./studioApp";
 import { StudioContext } from "./useStudio";
@@ -44,8 +45,12 @@ function StudioEditor({ app }: { app: StudioApp }) {
       onShortcut("undo", () => app.store.undo()),
       onShortcut("redo", () => app.store.redo()),
       onShortcut("preview", () => previewSelected(app)),
+      onShortcut("playStop", () => studioPlayer(app).toggle()),
     ];
-    return () => offs.forEach((off) => off());
+    return () => {
+      offs.forEach((off) => off());
+      studioPlayer(app).stop();
+    };
   }, [app]);
 
   return (

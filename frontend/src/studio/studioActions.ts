@@ -3,6 +3,7 @@ import { notify } from "../shell/actions/notify";
 import { log } from "../shell/log";
 import { offerUndo, runLabelled, setStatus } from "../shell/status";
 import { errorText } from "../shell/actions/runAction";
+import { chainMapped } from "./playback/studioPlayer";
 import { previewSound } from "./preview/preview";
 import { itemToSave, type SaveKind } from "./saveToLibrary";
 import type { StudioEvents } from "./state/studioStore";
@@ -10,9 +11,10 @@ import type { StudioApp } from "./studioApp";
 
 // The Studio's actions that reach beyond its state: the status line, toasts, audio, the Library.
 
-/** The status line and the undo toasts of the Studio. */
+/** The status line, the undo toasts and the player's chain mappings of the Studio. */
 export const studioEvents: StudioEvents = {
   status: setStatus,
+  chainMapping: chainMapped,
   offer: (offer, apply) =>
     offerUndo({
       message: offer.message,

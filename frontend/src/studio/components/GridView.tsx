@@ -3,6 +3,7 @@ import { useCallback } from "react";
 import { copyPattern, clearPattern, currentTempo, duplicatePattern, nextEmptyPattern, setSwing, setTempo } from "../actions/patterns";
 import { setFill, setStepMorph, toggleAccent, toggleStep } from "../actions/steps";
 import { selectSound, setVelocity, toggleMute, toggleSolo } from "../actions/view";
+import { StepNumbers } from "../playback/StepNumbers";
 import { laneOf, MAX_SWING, MAX_TEMPO, MIN_TEMPO, SOUND_COUNT, STEP_COUNT } from "../model/types";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { morphText, nextFill, nextMorph } from "./cellCycles";
@@ -61,7 +62,7 @@ export function GridView() {
           <span>Step</span>
           <span />
           <span />
-          {STEPS.map((step) => <span key={step}>{step + 1}</span>)}
+          <StepNumbers patternNumber={view.patternNumber} />
         </div>
         <div className={classes.stepRow}>
           <span className={classes.rowName}>Accent</span>

@@ -92,10 +92,9 @@ describe("the Pads view", () => {
     expect(screen.getByTestId("knob-a").getAttribute("aria-label")).toBe("Knob A: Pitch");
   });
 
-  it("shows fx and play as keys that cannot be pressed", () => {
+  it("shows fx as a key that cannot be pressed", () => {
     renderPads();
     expect(screen.getByTestId("key-fx").getAttribute("aria-label")).toBe("fx: Live FX are performed on the device itself");
     expect((screen.getByTestId("key-fx") as HTMLButtonElement).disabled).toBe(true);
-    expect((screen.getByTestId("key-play") as HTMLButtonElement).disabled).toBe(true);
   });
 });

@@ -1,5 +1,6 @@
 import { Paper, Stack, Text } from "@mantine/core";
 import { useSyncExternalStore } from "react";
+import { PlayKey } from "../playback/PlayKey";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { knobRoles, type FaceplateKey, type HoldKey } from "./pads/faceplate";
 import { displayLines } from "./pads/faceplateDisplay";
@@ -74,7 +75,7 @@ export function PadsView() {
         ))}
         <FaceplateKeyButton {...keyProps("acc")} />
         <UnavailableKey name="fx" reason="Live FX are performed on the device itself" />
-        <UnavailableKey name="play" reason="Playing patterns from the Studio isn't available yet." />
+        <PlayKey />
       </Paper>
       <Text size="xs" c="dimmed" maw={460} ta="center">
         Hold a key while you tap the pads, or Shift-click a key to keep it held until you press it again.

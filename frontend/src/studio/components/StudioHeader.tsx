@@ -1,5 +1,7 @@
 import { ActionIcon, Button, Group, Menu, Tooltip } from "@mantine/core";
 import { VolumeControl } from "../../audio/VolumeControl";
+import { PlayButton } from "../playback/PlayButton";
+import { BounceButton } from "../bounce/BounceButton";
 import { ExportMicrotonicButton } from "../export/ExportMicrotonicButton";
 import { useStudioApp, useStudioState } from "../useStudio";
 import type { SaveKind } from "../saveToLibrary";
@@ -9,13 +11,14 @@ interface Props {
   onSave: (kind: SaveKind) => void;
 }
 
-/** Undo, redo, saving to the Library, the exports and the shared volume. */
+/** Undo, redo, saving to the Library, the bounce and exports, and the shared volume. */
 export function StudioHeader({ onSave }: Props) {
   const { store } = useStudioApp();
   const { state, canUndo, canRedo } = useStudioState();
   return (
     <Group justify="space-between" wrap="wrap" gap="sm" data-testid="studio-header">
       <Group gap="xs">
+        <PlayButton />
         <Tooltip label="Undo (Ctrl+Z)">
           <ActionIcon variant="default" size="lg" aria-label="Undo" disabled={!canUndo} onClick={() => store.undo()} data-testid="studio-undo">↶</ActionIcon>
         </Tooltip>
@@ -33,6 +36,7 @@ export function StudioHeader({ onSave }: Props) {
             <Menu.Item onClick={() => onSave("voice")} data-testid="save-voice">{shownName(state.doc.voiceNames, state.view.selected)}</Menu.Item>
           </Menu.Dropdown>
         </Menu>
+        <BounceButton />
         <ExportMicrotonicButton />
       </Group>
       <VolumeControl />

@@ -1,5 +1,5 @@
 import { LANE_COUNT, STEP_COUNT } from "../model/types";
-import { chokeAt, LaneTimeline, placeStep, stepSeconds, type Choke, type HitEvent, type Placement, type PlayPattern } from "./events";
+import { chokeAt, LaneTimeline, placeStep, stepSeconds, swingShare, type Choke, type HitEvent, type Placement, type PlayPattern } from "./events";
 import { hitOf } from "./hits";
 import type { PlayEntry, PlayMaterial } from "./material";
 
@@ -148,7 +148,8 @@ export class Sequencer<H> {
     const { entry, chainIndex } = this.playing();
     const events = placeStep(entry.pattern, this.step, this.nextTime, this.stepLength, this.placement());
     for (const event of events) this.place(event);
-    this.notify({ time: this.nextTime, step: this.step, chainIndex, patternNumber: entry.number });
+    const soundsAt = this.step % 2 === 1 ? this.nextTime + swingShare(this.material.swing) * this.stepLength : this.nextTime;
+    this.notify({ time: soundsAt, step: this.step, chainIndex, patternNumber: entry.number });
 
     this.nextTime += this.stepLength;
     this.step = (this.step + 1) % STEP_COUNT;
