@@ -9,6 +9,7 @@ import { PadsView } from "./components/PadsView";
 import { PatternPicker } from "./components/PatternPicker";
 import { StudioHeader } from "./components/StudioHeader";
 import { SynthView } from "./components/SynthView";
+import { studioLoopPreview } from "./playback/studioLoopPreview";
 import { studioPlayer } from "./playback/studioPlayer";
 import { studioEvents, previewSelected, saveToLibrary } from "./studioActions";
 import { studioReady, type StudioApp } from "./studioApp";
@@ -50,6 +51,7 @@ function StudioEditor({ app }: { app: StudioApp }) {
     return () => {
       offs.forEach((off) => off());
       studioPlayer(app).stop();
+      studioLoopPreview(app).stop();
     };
   }, [app]);
 

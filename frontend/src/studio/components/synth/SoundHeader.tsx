@@ -3,12 +3,13 @@ import { useState } from "react";
 import { renameSound } from "../../actions/sound";
 import { selectSound } from "../../actions/view";
 import { SOUND_COUNT } from "../../model/types";
+import { LoopPreviewButton } from "../../playback/LoopPreviewButton";
 import { previewSelected } from "../../studioActions";
 import { useStudioApp, useStudioState } from "../../useStudio";
 import { RenameDialog } from "./RenameDialog";
 
 /** The selected sound: its number and name (renamed in a dialog), the way to its neighbours, and
- * the preview of what is being edited. */
+ * the preview of what is being edited, once or on every beat. */
 export function SoundHeader() {
   const app = useStudioApp();
   const { store } = app;
@@ -33,9 +34,12 @@ export function SoundHeader() {
         </Tooltip>
         <ActionIcon variant="default" size="lg" aria-label="Next sound" onClick={() => step(1)} data-testid="next-sound">›</ActionIcon>
       </Group>
-      <Tooltip label="Shortcut: P">
-        <Button onClick={() => previewSelected(app)} data-testid="preview-sound">Preview the edited sound</Button>
-      </Tooltip>
+      <Group gap="xs">
+        <Tooltip label="Shortcut: P">
+          <Button onClick={() => previewSelected(app)} data-testid="preview-sound">Preview the edited sound</Button>
+        </Tooltip>
+        <LoopPreviewButton />
+      </Group>
       <RenameDialog
         opened={renaming}
         index={index}
