@@ -13,42 +13,48 @@ const summary = (values) => `median ${percentile(values, 50).toFixed(1)} ms, p95
 const app = await launchApp({ testPage: false });
 try {
   const ui = uiDriver(app);
+  await app.session.call("POST", "/timeouts", { script: 300000 });
   await ui.completeFirstRun();
   await ui.waitFor("studio-grid");
 
-  const interactive = await app.session.execute(`
-    const splash = performance.getEntriesByName("splash-closed")[0];
-    const studio = performance.getEntriesByName("studio-interactive")[0];
-    return studio && splash ? studio.startTime - splash.startTime : null;`);
-  console.log(`Studio interactive after the splash: ${interactive?.toFixed(1)} ms`);
+  // In an automated run there is no splash: the frame starts at once, so this is the time from the
+  // frame's start, the session read included (behind a real splash that read overlaps it).
+  const [restored, interactive] = await app.session.execute(`
+    const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
+    return [at("studio-session-restored") - at("splash-closed"), at("studio-interactive") - at("splash-closed")];`);
+  console.log(`Studio session restored ${restored.toFixed(1)} ms and interactive ${interactive.toFixed(1)} ms after the frame starts`);
 
-  // Fill pattern 16 with every sound on every step of its lane's turn, so rows are full.
+  // A full pattern: every step of every lane holds a sound (sounds 1 to 4 on all 16 steps).
   await ui.click("pattern-16");
   await app.session.execute(`
-    for (let sound = 1; sound <= 16; sound++)
-      for (let step = 1; step <= 16; step++)
-        if ((step - 1) % 4 === (sound - 1) % 4 || sound <= 4) document.querySelector('[data-testid="step-' + sound + '-' + step + '"]').click();`);
+    for (let sound = 1; sound <= 4; sound++)
+      for (let step = 1; step <= 16; step++) document.querySelector('[data-testid="step-' + sound + '-' + step + '"]').click();`);
 
-  // 200 toggles: click, then wait for the next frame after the DOM shows the change.
-  const toggles = await app.session.executeAsync(`
-    const done = arguments[0];
-    const times = [];
-    let i = 0;
-    const next = () => {
-      if (i === 200) return done(times);
-      const sound = 1 + (i % 16), step = 1 + ((i * 7) % 16);
-      const button = document.querySelector('[data-testid="step-' + sound + '-' + step + '"]');
-      const before = button.getAttribute("aria-pressed");
-      const start = performance.now();
-      button.click();
-      const waitPaint = () => {
-        const now = document.querySelector('[data-testid="step-' + sound + '-' + step + '"]');
-        if (now.getAttribute("aria-pressed") === before) return requestAnimationFrame(waitPaint);
-        requestAnimationFrame(() => { times.push(performance.now() - start); i++; setTimeout(next, 5); });
+  // 200 toggles, in batches of 20, each turning a step of the full pattern off or back on: from
+  // the click to just after the next frame has been painted (a frame callback, then a task).
+  const toggles = [];
+  for (let batch = 0; batch < 10; batch++) {
+    toggles.push(...(await app.session.executeAsync(`
+      const [first, done] = arguments;
+      const times = [];
+      let i = first;
+      const next = () => {
+        if (i === first + 20) return done(times);
+        const id = 'step-' + (1 + (i % 4)) + '-' + (1 + ((i >> 3) % 16));
+        const button = document.querySelector('[data-testid="' + id + '"]');
+        const before = button.getAttribute("aria-pressed");
+        const start = performance.now();
+        button.click();
+        requestAnimationFrame(() => setTimeout(() => {
+          const after = document.querySelector('[data-testid="' + id + '"]').getAttribute("aria-pressed");
+          if (after === before) return done("step " + id + " did not change");
+          times.push(performance.now() - start);
+          i++;
+          setTimeout(next, 20);
+        }, 0));
       };
-      requestAnimationFrame(waitPaint);
-    };
-    next();`);
+      next();`, [batch * 20])));
+  }
   console.log(`Step toggle to painted DOM: ${summary(toggles)}`);
 
   await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -63,7 +69,7 @@ try {
     let last = performance.now();
     const tick = (now) => { window.__gaps.push(now - last); last = now; if (!window.__stopGaps) requestAnimationFrame(tick); };
     requestAnimationFrame(tick);`);
-  const rect = await app.session.execute(`const r = document.querySelector('[data-testid="param-level"]').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`);
+  const rect = await app.session.execute(`document.querySelector('[data-testid="param-level"]').scrollIntoView({ block: "center" }); const r = document.querySelector('[data-testid="param-level"]').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`);
   const [left, top, width, height] = rect;
   const y = Math.round(top + height / 2);
   const moves = [];

@@ -2,6 +2,8 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { boot } from "./shell/startup/boot";
 import { Root } from "./shell/frame/Root";
+import { studioEvents } from "./studio/studioActions";
+import { studioReady } from "./studio/studioApp";
 
 async function start(): Promise<void> {
   // The development mock stands in for the shell only in a build made with VITE_VOLTANE_MOCK=1;
@@ -11,6 +13,8 @@ async function start(): Promise<void> {
     installMockShell();
   }
   boot();
+  // The Studio's session is read while the splash shows, so the Studio is ready when it closes.
+  void studioReady(studioEvents);
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <Root />

@@ -57,6 +57,7 @@ async function startStudio(events: StudioEvents): Promise<StudioApp> {
   }
 
   autosave.start();
+  performance.mark("studio-session-restored");
   if (houseKitPending) {
     void seedHouseKit().then((added) => {
       if (!added) return;

@@ -1,7 +1,9 @@
-import { Button, Group, Tooltip } from "@mantine/core";
+import { Button, Group } from "@mantine/core";
+import { memo, useCallback } from "react";
 import { setPatternNumber } from "../actions/view";
 import { demoLabel } from "../model/factory";
 import { isPatternEmpty } from "../model/snapshot";
+import type { Pattern } from "../model/types";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { patternTag } from "./soundNames";
 import classes from "./studio.module.css";
@@ -10,29 +12,40 @@ import classes from "./studio.module.css";
 export function PatternPicker() {
   const { store } = useStudioApp();
   const { state } = useStudioState();
+  const pick = useCallback((number: number) => store.dispatch(setPatternNumber, number), [store]);
   return (
     <Group gap={4} wrap="wrap" role="tablist" aria-label="Patterns" data-testid="pattern-picker">
-      {state.doc.patterns.map((pattern, index) => {
-        const number = index + 1;
-        const label = demoLabel(index, pattern);
-        const current = number === state.view.patternNumber;
-        return (
-          <Tooltip key={number} label={label ?? (isPatternEmpty(pattern) ? "Empty" : `Pattern ${number}`)} openDelay={400}>
-            <Button
-              size="compact-sm"
-              className={classes.patternChip}
-              variant={current ? "filled" : isPatternEmpty(pattern) ? "subtle" : "light"}
-              role="tab"
-              aria-selected={current}
-              data-testid={`pattern-${number}`}
-              onClick={() => store.dispatch(setPatternNumber, number)}
-            >
-              {patternTag(number)}
-              {label ? ` · ${label}` : ""}
-            </Button>
-          </Tooltip>
-        );
-      })}
+      {state.doc.patterns.map((pattern, index) => (
+        <PatternChip key={index} number={index + 1} pattern={pattern} current={index + 1 === state.view.patternNumber} onPick={pick} />
+      ))}
     </Group>
   );
 }
+
+interface ChipProps {
+  number: number;
+  pattern: Pattern;
+  current: boolean;
+  onPick: (number: number) => void;
+}
+
+/** One pattern's chip; repainted only when its pattern or the current pattern changes. */
+const PatternChip = memo(function PatternChip({ number, pattern, current, onPick }: ChipProps) {
+  const label = demoLabel(number - 1, pattern);
+  const empty = isPatternEmpty(pattern);
+  return (
+    <Button
+      size="compact-sm"
+      className={classes.patternChip}
+      variant={current ? "filled" : empty ? "subtle" : "light"}
+      role="tab"
+      aria-selected={current}
+      title={label ?? (empty ? "Empty" : `Pattern ${number}`)}
+      data-testid={`pattern-${number}`}
+      onClick={() => onPick(number)}
+    >
+      {patternTag(number)}
+      {label ? ` · ${label}` : ""}
+    </Button>
+  );
+});

@@ -1,17 +1,17 @@
 import { SegmentedControl, Text } from "@mantine/core";
+import { memo } from "react";
 import type { ChoiceParam } from "../../model/params";
-import type { Params } from "../../model/types";
 import classes from "./synth.module.css";
 
 interface Props {
   spec: ChoiceParam;
-  end: Params;
-  onChoose: (value: number) => void;
+  /** The option shown as chosen. */
+  shown: string;
+  onChoose: (key: string, value: number) => void;
 }
 
 /** A choice parameter (wave, pitch mod mode, noise filter, envelope) as a segmented control. */
-export function ChoiceRow({ spec, end, onChoose }: Props) {
-  const shown = spec.display(end[spec.key], end);
+export const ChoiceRow = memo(function ChoiceRow({ spec, shown, onChoose }: Props) {
   return (
     <div className={classes.choiceRow}>
       <Text component="span" className={classes.label}>{spec.label}</Text>
@@ -23,10 +23,10 @@ export function ChoiceRow({ spec, end, onChoose }: Props) {
         value={shown}
         onChange={(label) => {
           const option = spec.options.find((o) => o.label === label);
-          if (option) onChoose(option.value);
+          if (option) onChoose(spec.key, option.value);
         }}
         data-testid={`param-${spec.key}`}
       />
     </div>
   );
-}
+});

@@ -1,5 +1,6 @@
 import { Stack } from "@mantine/core";
-import { movePitch, setParameter } from "../../actions/sound";
+import { useCallback } from "react";
+import { editedEnd, movePitch, selectedSound, setParameter } from "../../actions/sound";
 import { paramSpec, paramsInGroup, type NumberParam, type ParamGroup } from "../../model/params";
 import type { ParamKey, Params } from "../../model/types";
 import { useStudioApp } from "../../useStudio";
@@ -13,58 +14,62 @@ interface Props {
   end: Params;
 }
 
-/** The parameters of one group on the edited end; the oscillator group adds the pitch control. */
+/** The key of the pitch row, which moves Freq, Cutoff and EQ Freq together. */
+const PITCH = "pitch";
+
+/**
+ * The parameters of one group on the edited end; the oscillator group adds the pitch control.
+ * The handlers are stable and every row is memoised, so dragging one slider repaints one row.
+ */
 export function GroupParams({ group, end }: Props) {
   const { store } = useStudioApp();
-  const setValue = (key: ParamKey, value: number) => store.dispatch(setParameter, { key, value });
-
-  /** Applies a typed entry through `apply`, or says in the status line why it was refused. */
-  const enter = (spec: NumberParam, text: string, apply: (value: number) => void) => {
-    const entry = readTypedEntry(spec, text, end);
-    if ("refusal" in entry) store.setStatus(entry.refusal);
-    else apply(entry.value);
-  };
+  const slide = useCallback(
+    (key: string, value: number) => (key === PITCH ? store.dispatch(movePitch, value) : store.dispatch(setParameter, { key: key as ParamKey, value })),
+    [store],
+  );
+  // A typed entry is read against the end as it is when Enter is pressed.
+  const enter = useCallback(
+    (key: string, text: string) => {
+      const state = store.getState();
+      const entry = readTypedEntry(paramSpec(key === PITCH ? "oscFreq" : (key as ParamKey)) as NumberParam, text, selectedSound(state)[editedEnd(state)]);
+      if ("refusal" in entry) store.setStatus(entry.refusal);
+      else slide(key, entry.value);
+    },
+    [store, slide],
+  );
 
   return (
     <Stack gap={4}>
       {paramsInGroup(group).map((spec) =>
         spec.kind === "choice" ? (
-          <ChoiceRow key={spec.key} spec={spec} end={end} onChoose={(value) => setValue(spec.key, value)} />
+          <ChoiceRow key={spec.key} spec={spec} shown={spec.display(end[spec.key], end)} onChoose={slide} />
         ) : (
           <SliderRow
             key={spec.key}
+            paramKey={spec.key}
             label={spec.label}
             value={end[spec.key]}
             display={spec.display(end[spec.key], end)}
             testId={`param-${spec.key}`}
-            onSlide={(value) => setValue(spec.key, value)}
-            onEntry={(text) => enter(spec, text, (value) => setValue(spec.key, value))}
+            onSlide={slide}
+            onEntry={enter}
           />
         ),
       )}
-      {group === "Oscillator" && <PitchRow end={end} onEnter={enter} />}
+      {group === "Oscillator" && (
+        <SliderRow
+          paramKey={PITCH}
+          label="Pitch"
+          description="Moves Freq, the noise Cutoff and the EQ Freq together"
+          value={end.oscFreq}
+          display={FREQ.display(end.oscFreq, end)}
+          testId="pitch"
+          onSlide={slide}
+          onEntry={enter}
+        />
+      )}
     </Stack>
   );
 }
 
 const FREQ = paramSpec("oscFreq") as NumberParam;
-
-/**
- * The pitch of the whole sound: moves Freq and shifts the noise Cutoff and the EQ Freq with it, so
- * the sound keeps its character while it is tuned. It stops where one of the three reaches its end.
- */
-function PitchRow({ end, onEnter }: { end: Params; onEnter: (spec: NumberParam, text: string, apply: (value: number) => void) => void }) {
-  const { store } = useStudioApp();
-  const move = (value: number) => store.dispatch(movePitch, value);
-  return (
-    <SliderRow
-      label="Pitch"
-      description="Moves Freq, the noise Cutoff and the EQ Freq together"
-      value={end.oscFreq}
-      display={FREQ.display(end.oscFreq, end)}
-      testId="pitch"
-      onSlide={move}
-      onEntry={(text) => onEnter(FREQ, text, move)}
-    />
-  );
-}

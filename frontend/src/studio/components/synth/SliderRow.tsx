@@ -1,4 +1,5 @@
 import { Slider, Text } from "@mantine/core";
+import { memo } from "react";
 import { ValueEntry } from "./ValueEntry";
 import classes from "./synth.module.css";
 
@@ -7,18 +8,20 @@ import classes from "./synth.module.css";
 const STEP = 0.005;
 
 interface Props {
+  /** What the handlers are told the row is (a parameter key, or "pitch"). */
+  paramKey: string;
   label: string;
   /** 0..1 */
   value: number;
   display: string;
   testId: string;
   description?: string;
-  onSlide: (value: number) => void;
-  onEntry: (text: string) => void;
+  onSlide: (key: string, value: number) => void;
+  onEntry: (key: string, text: string) => void;
 }
 
 /** One continuous control: its label, a slider over 0..1 and the value as shown, typed into on click. */
-export function SliderRow({ label, value, display, testId, description, onSlide, onEntry }: Props) {
+export const SliderRow = memo(function SliderRow({ paramKey, label, value, display, testId, description, onSlide, onEntry }: Props) {
   return (
     <div className={classes.row} title={description}>
       <Text component="span" className={classes.label}>{label}</Text>
@@ -30,10 +33,10 @@ export function SliderRow({ label, value, display, testId, description, onSlide,
         label={null}
         thumbLabel={label}
         thumbValueText={display}
-        onChange={onSlide}
+        onChange={(next) => onSlide(paramKey, next)}
         data-testid={testId}
       />
-      <ValueEntry display={display} label={label} testId={`${testId}-value`} onEnter={onEntry} />
+      <ValueEntry display={display} label={label} testId={`${testId}-value`} onEnter={(text) => onEntry(paramKey, text)} />
     </div>
   );
-}
+});
