@@ -41,8 +41,12 @@ void register_downloads_commands(CommandTable &table, const std::filesystem::pat
                   if (!mode)
                       return TextError{mode.error()};
                   auto path = folder->write(*name, request.body, *mode);
+                  // A taken name is an answer the page acts on (an export numbers its files),
+                  // so it comes with a code rather than only a text.
+                  if (!path && path.error().exists)
+                      return JsonError{{{"code", "exists"}, {"message", path.error().message}}};
                   if (!path)
-                      return TextError{path.error()};
+                      return TextError{path.error().message};
                   return JsonAnswer{path->string()};
               });
     table.add("plugin:downloads|remove", Runs::on_worker,

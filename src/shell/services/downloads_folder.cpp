@@ -124,8 +124,9 @@ Status<> check_download_name(std::string_view name) {
 
 DownloadsFolder::DownloadsFolder(fs::path folder) : folder_(std::move(folder)) {}
 
-Result<fs::path> DownloadsFolder::write(std::string_view name, std::span<const std::uint8_t> bytes,
-                                        DownloadWrite how) {
+Result<fs::path, DownloadError> DownloadsFolder::write(std::string_view name,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       DownloadWrite how) {
     if (auto checked = check_download_name(name); !checked)
         return fail(checked.error());
     std::lock_guard lock(mutex_);
@@ -153,7 +154,7 @@ Result<fs::path> DownloadsFolder::write(std::string_view name, std::span<const s
             ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file.get() < 0) {
             if (errno == EEXIST)
-                return fail("Downloads already has a file named " + quoted(name));
+                return fail(DownloadError("Downloads already has a file named " + quoted(name), true));
             return fail(failed("save", name, errno));
         }
         int error = write_all(file.get(), bytes);

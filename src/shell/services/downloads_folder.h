@@ -21,6 +21,15 @@ enum class DownloadWrite {
     append,     // adds to the end of an existing regular file; refused when there is none
 };
 
+// Why a write failed. `exists` marks the one failure callers act on rather than report: a
+// create_new write found the name taken, so an export can number its names and try again.
+struct DownloadError {
+    DownloadError(std::string text, bool name_taken = false)
+        : message(std::move(text)), exists(name_taken) {}
+    std::string message;
+    bool exists;
+};
+
 // Checks that `name` can name a file directly in Downloads: not empty, at most 255 bytes of
 // UTF-8, no folder part ("/"), no control character, and not beginning with a full stop (no
 // hidden files, no "." or "..", and room for the folder's own temporary files).
@@ -37,8 +46,9 @@ class DownloadsFolder {
     // path. A replacement is written to a temporary file first and then renamed over the old
     // one, so a failed save never leaves a half-written file in its place. Writes, appends and
     // removals run one at a time.
-    Result<std::filesystem::path> write(std::string_view name, std::span<const std::uint8_t> bytes,
-                                        DownloadWrite how);
+    Result<std::filesystem::path, DownloadError> write(std::string_view name,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       DownloadWrite how);
 
     // Removes the file `name` (a link of that name is removed, not what it leads to). A folder
     // of that name is refused.

@@ -32,6 +32,17 @@ std::set<std::string> names_in(const fs::path &folder) {
     return names;
 }
 
+// The structured error of an answer, or null when it gave something else.
+ordered_json structured_error_of(const commands::Response &response) {
+    const auto *error = std::get_if<commands::JsonError>(&response);
+    return error ? error->value : ordered_json();
+}
+
+// What a new file's save answers when the name is taken: a code the page can act on.
+ordered_json name_taken(const std::string &name) {
+    return {{"code", "exists"}, {"message", "Downloads already has a file named '" + name + "'"}};
+}
+
 class DownloadsCommandsTest : public ::testing::Test {
   protected:
     DownloadsCommandsTest() { register_downloads_commands(run.table, downloads); }
@@ -71,8 +82,7 @@ TEST_F(DownloadsCommandsTest, APieceBySavedFileIsCreatedExtendedAndReturnedByPat
 
 TEST_F(DownloadsCommandsTest, AnExistingFileIsReplacedOnlyWhenAskedAndWhole) {
     EXPECT_EQ(json_of(save("kit.wav", "first")), (downloads / "kit.wav").string());
-    EXPECT_EQ(text_error_of(save("kit.wav", "second")),
-              "Downloads already has a file named 'kit.wav'");
+    EXPECT_EQ(structured_error_of(save("kit.wav", "second")), name_taken("kit.wav"));
     EXPECT_EQ(contents(downloads / "kit.wav"), "first");
 
     EXPECT_EQ(json_of(save("kit.wav", "second", {{"replace", "true"}})),
@@ -86,6 +96,7 @@ TEST_F(DownloadsCommandsTest, AnExistingFileIsReplacedOnlyWhenAskedAndWhole) {
     EXPECT_NE(text_error_of(save("kits", "x", {{"replace", "true"}})).find("has a folder named"),
               std::string::npos);
     EXPECT_TRUE(fs::is_directory(downloads / "kits"));
+    EXPECT_EQ(structured_error_of(save("kits", "x")), name_taken("kits"));
     EXPECT_EQ(names_in(downloads), (std::set<std::string>{"kit.wav", "kits"}));
 }
 
@@ -130,8 +141,7 @@ TEST_F(DownloadsCommandsTest, NothingIsWrittenThroughALink) {
 
     EXPECT_NE(text_error_of(save("linked.wav", "x", {{"append", "true"}})).find("is a link"),
               std::string::npos);
-    EXPECT_EQ(text_error_of(save("linked.wav", "x")),
-              "Downloads already has a file named 'linked.wav'");
+    EXPECT_EQ(structured_error_of(save("linked.wav", "x")), name_taken("linked.wav"));
     EXPECT_EQ(contents(outside), "untouched");
 
     // Replacing puts a file where the link was; removing takes the link, not what it led to.
