@@ -184,6 +184,21 @@ test("P previews the edited sound; Shift+P, a held P and P in a text field do no
   assert.equal(await hits(), 1);
 });
 
+test("each view shows in a light and a dark theme", async () => {
+  await app.session.setWindowRect({ width: 1400, height: 950 });
+  for (const theme of ["studio-daylight", "phosphor"]) {
+    await ui.click("nav-settings");
+    await ui.click(`theme-option-${theme}`);
+    await ui.click("nav-studio");
+    for (const view of ["pads", "grid", "synth", "chain"]) {
+      await ui.click(`studio-tab-${view}`);
+      await ui.waitFor(view === "grid" ? "studio-grid" : `${view}-view`);
+      await sleep(300); // let the view settle before its picture is taken
+      await ui.keepScreenshot(`studio-${view}-${theme}`);
+    }
+  }
+});
+
 test("an unusable saved session opens the House Kit and is kept aside", async () => {
   await app.session.executeAsync(`
     const open = indexedDB.open("po-voltane");
