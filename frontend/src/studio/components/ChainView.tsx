@@ -4,6 +4,7 @@ import { chainAppend, chainClear, chainMove, chainRemove } from "../actions/chai
 import { setPatternNumber } from "../actions/view";
 import { demoLabel } from "../model/factory";
 import { MAX_CHAIN } from "../model/types";
+import { studioPlayer } from "../playback/studioPlayer";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { ChainStrip } from "./chain/ChainStrip";
 import { chainNote, emptyPatternNote } from "./chain/chainNotes";
@@ -11,7 +12,8 @@ import { PatternCard } from "./chain/PatternCard";
 
 /** The chain of patterns in play order, and the 16 patterns to build it from. */
 export function ChainView() {
-  const { store } = useStudioApp();
+  const app = useStudioApp();
+  const { store } = app;
   const { state } = useStudioState();
   const { chain, patterns } = state.doc;
   const current = state.view.patternNumber;
@@ -20,7 +22,14 @@ export function ChainView() {
   const full = chain.length >= MAX_CHAIN;
   // Patterns change far less often than the chain: their labels are worked out once per change.
   const labels = useMemo(() => patterns.map((pattern, index) => demoLabel(index, pattern)), [patterns]);
-  const choose = useCallback((number: number) => void store.dispatch(setPatternNumber, number), [store]);
+  // With the chain full, tapping a pattern also plays it by itself, as a preview.
+  const choose = useCallback(
+    (number: number) => {
+      store.dispatch(setPatternNumber, number);
+      if (full) void studioPlayer(app).playAlone(number);
+    },
+    [store, app, full],
+  );
   const add = useCallback((number: number) => void store.dispatch(chainAppend, number), [store]);
 
   return (

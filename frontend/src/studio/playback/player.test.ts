@@ -172,4 +172,21 @@ describe("starting and stopping the player", () => {
     player.stop({ silence: true });
     expect(log.silenced).toBe(1);
   });
+
+  it("plays one pattern alone in place of the chain, and the chain again on a plain start", async () => {
+    const { player, notices, renderAll, advance } = harness();
+    const alone = player.playAlone(5);
+    await renderAll();
+    await alone;
+    advance(0.1);
+    expect(notices.filter((n) => n.step >= 0).map((n) => [n.patternNumber, n.chainIndex])).toContainEqual([5, -1]);
+    expect(notices.every((n) => n.patternNumber === 5)).toBe(true);
+
+    player.stop();
+    notices.length = 0;
+    const chain = player.start();
+    await renderAll();
+    await chain;
+    expect(notices[0]).toMatchObject({ step: 0, patternNumber: 1, chainIndex: 0 });
+  });
 });

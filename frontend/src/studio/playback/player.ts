@@ -111,6 +111,12 @@ export class Player<S, H> {
     this.setPhase("playing");
   }
 
+  /** Plays pattern `number` by itself whatever the chain holds, in place of what plays now. */
+  playAlone(number: number): Promise<void> {
+    this.stop();
+    return this.start(number);
+  }
+
   /**
    * Stops the sequencer or abandons its preparation. Hits already sounding ring out, unless
    * `silence` asks for quiet at once (a transfer is about to play).
