@@ -3,7 +3,8 @@ import { useCallback } from "react";
 import { currentTempo } from "../actions/patterns";
 import { toggleStep } from "../actions/steps";
 import { selectSound, toggleMute, toggleSolo } from "../actions/view";
-import { laneOf, SOUND_COUNT, STEP_COUNT } from "../model/types";
+import { laneOf, SOUND_COUNT } from "../model/types";
+import { StepNumbers } from "../playback/StepNumbers";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { AccentRow } from "./grid/AccentRow";
 import { CellValueRows } from "./grid/CellValueRows";
@@ -13,7 +14,6 @@ import { shownName } from "./soundNames";
 import { StepRow } from "./StepRow";
 import classes from "./studio.module.css";
 
-const STEPS = Array.from({ length: STEP_COUNT }, (_, i) => i);
 const SOUNDS = Array.from({ length: SOUND_COUNT }, (_, i) => i + 1);
 
 /**
@@ -43,7 +43,7 @@ export function GridView() {
           <span>Step</span>
           <span />
           <span />
-          {STEPS.map((step) => <span key={step}>{step + 1}</span>)}
+          <StepNumbers patternNumber={view.patternNumber} />
         </div>
         <AccentRow store={store} accents={pattern.accents} />
         {SOUNDS.map((sound) => (
