@@ -1,8 +1,10 @@
+import { hasShell } from "../../ipc";
 import { FRIENDLY_MESSAGES } from "../../shell/actions/friendlyMessages";
 import { notify } from "../../shell/actions/notify";
 import { errorText } from "../../shell/actions/runAction";
 import { UserFacingError } from "../../shell/actions/userFacingError";
-import { saveFile, type SaveResult } from "../../shell/files/saveFile";
+import { saveFile, saveStream, type SaveResult } from "../../shell/files/saveFile";
+import { isTouchPlatform, platformName } from "../../shell/platform/appInfo";
 import { CANCELLED, runLabelled, showStickyToast, type Cancelled } from "../../shell/status";
 import type { StudioState } from "../model/types";
 import { HitCache, type RenderHit } from "../playback/hitCache";
@@ -26,7 +28,20 @@ export interface BounceDeps {
   readonly save: (name: string, bytes: Uint8Array) => Promise<SaveResult>;
 }
 
-const APP_BOUNCE: BounceDeps = { render: renderHit, mix: mixInWorker, save: saveFile };
+/** How much of the file one write carries: a single write of a long bounce holds up the page. */
+const SAVE_PIECE_BYTES = 1_000_000;
+
+async function* piecesOf(bytes: Uint8Array): AsyncIterable<Uint8Array> {
+  for (let at = 0; at < bytes.length; at += SAVE_PIECE_BYTES) yield bytes.subarray(at, at + SAVE_PIECE_BYTES);
+}
+
+/** Saves the WAV, into the desktop's Downloads in pieces, elsewhere as any file is saved. */
+async function saveWav(name: string, bytes: Uint8Array): Promise<SaveResult> {
+  if (hasShell() && !isTouchPlatform(await platformName())) return saveStream(name, piecesOf(bytes));
+  return saveFile(name, bytes);
+}
+
+const APP_BOUNCE: BounceDeps = { render: renderHit, mix: mixInWorker, save: saveWav };
 
 /** Renders, mixes and saves the bounce of `state`; resolves with the file's path. */
 export async function bounceToWav(state: StudioState, deps: BounceDeps): Promise<string | Cancelled> {
