@@ -27,6 +27,21 @@ export async function unlockAudio(): Promise<void> {
   }
 }
 
+/**
+ * Makes the shared output soon after start-up, while nothing else happens: building the audio
+ * engine takes a few hundred milliseconds, which would otherwise delay the first sound the user
+ * asks for. It stays suspended until the first gesture resumes it.
+ */
+export function prepareAudioOutput(delayMs = 500): void {
+  setTimeout(() => {
+    try {
+      outputContext();
+    } catch (error) {
+      console.warn("Audio output could not be prepared:", error);
+    }
+  }, delayMs);
+}
+
 /** Unlocks audio on the first click or key press anywhere (once). */
 export function unlockAudioOnFirstGesture(target: EventTarget = document): void {
   const handler = () => {

@@ -96,7 +96,8 @@ export async function launchApp({ bus = true, testPage = true, env = {}, root = 
       await session.close();
       driver.process.kill();
       sessionBus?.stop();
-      if (!keepFolders) rmSync(root, { recursive: true, force: true });
+      // The web view's helper processes may still be writing their storage as they end.
+      if (!keepFolders) rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

@@ -5,7 +5,7 @@ import { ModalsProvider } from "@mantine/modals";
 import { Notifications } from "@mantine/notifications";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
-import { unlockAudioOnFirstGesture } from "../../audio/outputContext";
+import { prepareAudioOutput, unlockAudioOnFirstGesture } from "../../audio/outputContext";
 import { ErrorScreen } from "../errorScreen/ErrorScreen";
 import { log } from "../log";
 import { KEYS } from "../prefs/keys";
@@ -70,6 +70,7 @@ function AfterSplash({ state, version, automated }: { state: ShellState; version
       .then((links) => links.forEach((link) => linkRouter.receive(link) && openNetwork()))
       .catch((error: unknown) => log.warn(`Couldn't read the start-up link: ${String(error)}`));
     unlockAudioOnFirstGesture();
+    prepareAudioOutput();
   }, [version, automated, navigate, betaTester]);
   return (
     <>
