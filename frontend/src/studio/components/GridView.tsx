@@ -8,7 +8,7 @@ import { StepNumbers } from "../playback/StepNumbers";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { AccentRow } from "./grid/AccentRow";
 import { CellValueRows } from "./grid/CellValueRows";
-import { LaneOverview } from "./grid/LaneOverview";
+import { LaneMiniView } from "./chain/LaneMiniView";
 import { PatternTools } from "./grid/PatternTools";
 import { shownName } from "./soundNames";
 import { StepRow } from "./StepRow";
@@ -64,7 +64,9 @@ export function GridView() {
         ))}
         <CellValueRows store={store} sound={selectedSound} name={shownName(doc.voiceNames, view.selected)} lane={pattern.lanes[laneOf(selectedSound)]} />
       </div>
-      <LaneOverview lanes={pattern.lanes} />
+      <div aria-label="All lanes" data-testid="lane-overview">
+        <LaneMiniView pattern={pattern} />
+      </div>
     </Stack>
   );
 }

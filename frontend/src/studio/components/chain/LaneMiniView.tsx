@@ -1,8 +1,10 @@
+import { memo } from "react";
 import type { Pattern } from "../../model/types";
 import classes from "./chain.module.css";
 
-/** A pattern's four lanes as rows of small cells, lit where a sound plays. */
-export function LaneMiniView({ pattern }: { pattern: Pattern }) {
+/** A pattern's four lanes as rows of small cells, lit where a sound plays (the chain's cards and
+ * the grid's overview of all lanes). */
+export const LaneMiniView = memo(function LaneMiniView({ pattern }: { pattern: Pattern }) {
   return (
     <div className={classes.mini} aria-hidden>
       {pattern.lanes.map((lane, l) =>
@@ -12,4 +14,4 @@ export function LaneMiniView({ pattern }: { pattern: Pattern }) {
       )}
     </div>
   );
-}
+});
