@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { boot } from "./shell/startup/boot";
 import { Root } from "./shell/frame/Root";
+import { installRecycleStartup } from "./library/reconcile/installRecycleStartup";
 import { studioEvents } from "./studio/studioActions";
 import { studioReady } from "./studio/studioApp";
 
@@ -13,6 +14,7 @@ async function start(): Promise<void> {
     installMockShell();
   }
   boot();
+  installRecycleStartup();
   // The Studio's session is read while the splash shows, so the Studio is ready when it closes.
   void studioReady(studioEvents);
   createRoot(document.getElementById("root")!).render(
