@@ -1,5 +1,126 @@
-import { EmptyPage } from "../shell/frame/EmptyPage";
+import { Button, Progress, Stack, Text } from "@mantine/core";
+import { useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { StatusLine } from "../shell/status";
+import { addRecording } from "./actions/addRecording";
+import { deleteItem, duplicateItem, editTags, renameItem, setFavourite } from "./actions/itemActions";
+import { loadInStudio } from "./actions/loadInStudio";
+import { saveCurrent } from "./actions/saveCurrentToLibrary";
+import { LibraryHeader } from "./components/LibraryHeader";
+import { LibraryNotice } from "./components/LibraryNotice";
+import { LibraryPager } from "./components/LibraryPager";
+import { LibraryRow, type RowActions } from "./components/LibraryRow";
+import { LibraryToolbar } from "./components/LibraryToolbar";
+import { RenameDialog } from "./components/RenameDialog";
+import { SaveCurrentDialog } from "./components/SaveCurrentDialog";
+import { TagsDialog } from "./components/TagsDialog";
+import { useLibraryList } from "./components/useLibraryList";
+import classes from "./components/library.module.css";
+import { isFiltered } from "./page/filters";
+import type { ItemSummary } from "./page/itemSummary";
 
+const count = new Intl.NumberFormat("en-GB");
+
+/** The PO-32 items the user keeps: found, sorted and paged, each with its actions. */
 export default function LibraryPage() {
-  return <EmptyPage testId="page-library" title="Library" message="I'm still building the Library. Soon the kits, sounds, patterns and backups you keep will be listed here." />;
+  const list = useLibraryList();
+  const navigate = useNavigate();
+  const [renaming, setRenaming] = useState<ItemSummary | null>(null);
+  const [tagging, setTagging] = useState<ItemSummary | null>(null);
+  const [saving, setSaving] = useState(false);
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      load: (item) => void loadInStudio(item.id).then((loaded) => loaded && navigate("/studio")),
+      favourite: (item, favorite) => void setFavourite(item.id, favorite),
+      rename: setRenaming,
+      editTags: setTagging,
+      duplicate: (item) => void duplicateItem(item.id),
+      remove: (item) => void deleteItem(item.id),
+    }),
+    [navigate],
+  );
+
+  const { view, rows } = list;
+  const empty = view.state === "ready" && view.items.length === 0 && !view.reading;
+
+  return (
+    <Stack gap="md" p="md" maw={1100} data-testid="page-library">
+      <LibraryHeader total={view.state === "loading" ? null : view.items.length} onSaveCurrent={() => setSaving(true)} onAddFile={addRecording} />
+      {view.reading && (
+        <Stack gap={4} data-testid="library-reading">
+          <Text size="sm" c="dimmed">
+            Reading your Library: {count.format(view.reading.done)} of {count.format(view.reading.total)} items…
+          </Text>
+          <Progress value={(100 * view.reading.done) / Math.max(1, view.reading.total)} size="sm" animated />
+        </Stack>
+      )}
+      {view.state === "failed" ? (
+        <LibraryNotice
+          testId="library-failed"
+          title="I Couldn't Read Your Library"
+          message="Nothing in it has been changed. Try again, and if it keeps happening, restart the app."
+        >
+          <Button variant="light" onClick={() => void list.retry()}>Try Again</Button>
+        </LibraryNotice>
+      ) : empty ? (
+        <LibraryNotice
+          testId="library-empty"
+          title="Your Library Is Empty"
+          message="Keep what you make in the Studio here: a kit, one sound, a pattern or a whole backup. A PO-32 transfer or backup recording can come in as a WAV too."
+        >
+          <Button onClick={() => setSaving(true)}>Save Current</Button>
+        </LibraryNotice>
+      ) : (
+        <>
+          <LibraryToolbar filters={list.filters} onFilters={list.setFilters} sort={list.sort} onSort={list.setSort} tags={list.tags} />
+          {rows.length > 0 ? (
+            <div className={classes.list} data-testid="library-list">
+              {rows.map((row, place) => (
+                <LibraryRow key={row.summary.id} summary={row.summary} place={place} actions={actions} />
+              ))}
+            </div>
+          ) : (
+            view.state === "ready" &&
+            isFiltered(list.filters) && (
+              <LibraryNotice
+                testId="library-no-matches"
+                title="Nothing Matches"
+                message={list.filters.search.trim() ? `No item's name or tags hold “${list.filters.search.trim()}” with these filters.` : "No item passes these filters."}
+              >
+                <Button variant="light" onClick={list.clearFilters} data-testid="library-clear-filters">Clear Filters</Button>
+              </LibraryNotice>
+            )
+          )}
+          <LibraryPager page={list.page} total={list.shownCount} onPage={list.setPage} />
+        </>
+      )}
+      <StatusLine />
+      <RenameDialog
+        item={renaming}
+        onClose={() => setRenaming(null)}
+        onRename={(item, name) => {
+          setRenaming(null);
+          void renameItem(item.id, name);
+        }}
+      />
+      <TagsDialog
+        item={tagging}
+        known={list.tags}
+        onClose={() => setTagging(null)}
+        onSave={(item, tags) => {
+          setTagging(null);
+          void editTags(item.id, tags);
+        }}
+      />
+      <SaveCurrentDialog
+        opened={saving}
+        onClose={() => setSaving(false)}
+        onSave={(kind, name) => {
+          setSaving(false);
+          void saveCurrent(kind, name);
+        }}
+      />
+    </Stack>
+  );
 }
