@@ -4,6 +4,7 @@ import type { LibraryItem } from "../items";
 import { moveToBin, type BinnedRecord } from "./moveToBin";
 import { po32LibraryStore } from "./po32LibraryStore";
 import { restoreWithToasts } from "./restoreToasts";
+import { appStores } from "./sharedStores";
 import type { Restored } from "./restoreFromBin";
 
 // Deleting a Library item, for the Library page: the item goes to the Recycle Bin and the user
@@ -30,6 +31,6 @@ export async function deleteLibraryItem(item: LibraryItem, { withUndoOffer = tru
 }
 
 /** Brings a deleted item back under its undo token, with the restore's toasts. */
-export function undoDelete(deleted: BinnedRecord): Promise<Restored | undefined> {
-  return restoreWithToasts(deleted.entry, deleted.entry.undoToken);
+export async function undoDelete(deleted: BinnedRecord): Promise<Restored | undefined> {
+  return restoreWithToasts(await libraryClient(), appStores, deleted.entry, deleted.entry.undoToken);
 }

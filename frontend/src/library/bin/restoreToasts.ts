@@ -2,19 +2,19 @@ import { notify } from "../../shell/actions/notify";
 import { errorText } from "../../shell/actions/runAction";
 import { UserFacingError } from "../../shell/actions/userFacingError";
 import { log } from "../../shell/log";
-import { libraryClient, type AppItemEntry } from "../client";
+import type { AppItemEntry, LibraryClient } from "../client";
+import type { AppStores } from "./appStores";
 import { shownName } from "./binName";
 import { restoreFromBin, type Restored } from "./restoreFromBin";
-import { appStores } from "./sharedStores";
 
 /**
  * Restores `entry` (as an undo when `undoToken` is given) and tells the user where it went, or
  * that it could not: "Restored “{name}”." / "It’s back in {place}.", "I couldn’t restore “{name}”.".
  */
-export async function restoreWithToasts(entry: AppItemEntry, undoToken?: string): Promise<Restored | undefined> {
+export async function restoreWithToasts(client: LibraryClient, stores: AppStores, entry: AppItemEntry, undoToken?: string): Promise<Restored | undefined> {
   const name = shownName(entry);
   try {
-    const restored = await restoreFromBin(await libraryClient(), appStores, entry, undoToken);
+    const restored = await restoreFromBin(client, stores, entry, undoToken);
     notify(`Restored “${name}”.`, `It’s back in ${restored.place}.`, "green");
     return restored;
   } catch (error) {
