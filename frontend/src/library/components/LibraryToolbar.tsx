@@ -47,7 +47,7 @@ export function LibraryToolbar({ filters, onFilters, sort, onSort, tags }: Props
             onChange={(value) => onFilters({ type: value as TypeFilter })}
             data={TYPE_FILTERS.map((t) => ({ value: t.value, label: t.label }))}
             aria-label="Type"
-            data-testid="library-type-filter"
+            data-testid="library-filter-type"
           />
           <Group gap="md">
             <MultiSelect

@@ -54,6 +54,14 @@ describe("the library list's index", () => {
     expect(names(index)).toEqual(["Listed name", "New"]);
   });
 
+  it("shows the stored listing as it is when the store holds the same ids", async () => {
+    const io = fakeStorage([record("a", "Stored name")], { items: [summary("a", "Listed name")], hidden: [] });
+    const index = new LibraryIndex(io);
+    await index.open();
+    expect(io.readIds).toEqual([]);
+    expect(names(index)).toEqual(["Listed name"]);
+  });
+
   it("never reads a hidden record again", async () => {
     const io = fakeStorage([record("old", "Old", { deletedAt: 5 })]);
     const index = new LibraryIndex(io);

@@ -109,7 +109,7 @@ export class LibraryIndex {
       // Without its listing the list is rebuilt from the store itself, only more slowly.
       log.warn(`Library list: couldn't read the stored listing: ${String(error)}`);
     }
-    this.publish({ state: "ready" });
+    this.publish({ items: [...this.entries.values()], state: "ready" });
   }
 
   private async refreshOnce(): Promise<void> {
