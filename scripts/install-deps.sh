@@ -14,6 +14,8 @@ APT_PACKAGES=(
   # tests, fuzzers and tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth webkit2gtk-driver sox dbus-daemon
   clang libclang-rt-14-dev
+  # real audio in the end-to-end tests: a sound server per test, recorded and fed by pacat/paplay
+  pulseaudio pulseaudio-utils
   # benchmark peers only (never linked into the app)
   libfftw3-dev minimodem
 )

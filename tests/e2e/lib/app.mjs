@@ -44,8 +44,10 @@ const appId = "app.voltane.Voltane";
 // Options: `bus` (default true; false points the app at a bus that does not exist), `testPage`
 // (default true; false leaves the app its own embedded interface), `env` (extra variables,
 // e.g. a small log rotation size) and `root` (the home and XDG folders of an earlier launch, to
-// start the app again on the same profile; a fresh folder by default).
-export async function launchApp({ bus = true, testPage = true, env = {}, root = null } = {}) {
+// start the app again on the same profile; a fresh folder by default). `soundServer` (from
+// lib/soundServer.mjs) gives the app real audio through that server; without it no sound server
+// is reachable and the web view's audio falls back to a silent sink that keeps time.
+export async function launchApp({ bus = true, testPage = true, env = {}, root = null, soundServer = null } = {}) {
   if (root === null) root = mkdtempSync(join(tmpdir(), "voltane-e2e-"));
   const busFolder = join(root, "bus");
   mkdirSync(busFolder, { recursive: true });
@@ -61,6 +63,9 @@ export async function launchApp({ bus = true, testPage = true, env = {}, root = 
     DBUS_SESSION_BUS_ADDRESS: sessionBus ? sessionBus.address : `unix:path=${join(busFolder, "nothing-here")}`,
     VOLTANE_E2E_COMMANDS: "1",
     ...(testPage ? { VOLTANE_UI_DIR: pageDir } : {}),
+    // Without a server of the test's own, one that does not exist: the sound library would
+    // otherwise start a server of its own for the app and leave it running.
+    ...(soundServer ? soundServer.env : { PULSE_SERVER: `unix:${join(root, "no-sound-server")}` }),
     ...env,
   };
   const driver = await startDriver(appEnv);
@@ -103,7 +108,7 @@ export async function launchApp({ bus = true, testPage = true, env = {}, root = 
 }
 
 // Whether `pid` still runs (a zombie waiting for its parent counts as ended).
-function isAlive(pid) {
+export function isAlive(pid) {
   try {
     return readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /s, "")[0] !== "Z";
   } catch {

@@ -26,6 +26,14 @@ export function uiDriver(app) {
       assert.equal(done, true);
     },
 
+    // Clicks an element as real pointer input through the driver, which the web view counts as
+    // the user's gesture: what may only start on one (audio) needs this rather than `click`.
+    async tap(id) {
+      await waitFor(id);
+      const element = await app.session.call("POST", "/element", { using: "css selector", value: `[data-testid="${id}"]` });
+      await app.session.call("POST", `/element/${Object.values(element)[0]}/click`, {});
+    },
+
     text: () => app.session.execute("return document.body.innerText;"),
 
     // The text an element shows (innerText), or its value for a form field.
