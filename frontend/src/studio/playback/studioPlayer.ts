@@ -12,6 +12,7 @@ import { HIT_SAMPLE_RATE, renderHit } from "../preview/playHit";
 import type { StudioApp } from "../studioApp";
 import { HitCache } from "./hitCache";
 import { playMaterial } from "./material";
+import { keepOutputAwake } from "./outputKeepAlive";
 import { playhead, PlayheadFeed, type Playhead } from "./playhead";
 import { Player } from "./player";
 import { workerTicker } from "./ticker";
@@ -59,7 +60,10 @@ function createPlayer(app: StudioApp): StudioPlayer {
 
   const player: StudioPlayer = new Player({
     clock,
-    wake: () => outputContext().resume(),
+    wake: () => {
+      keepOutputAwake(outputContext());
+      return outputContext().resume();
+    },
     cache,
     output: {
       start: (event) => output().start(event),

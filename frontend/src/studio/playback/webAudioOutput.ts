@@ -37,7 +37,7 @@ export function webAudioOutput(
         live.delete(hit);
         gain.disconnect();
       };
-      source.start(event.time);
+      source.start(onSampleFrame(event.time, context.sampleRate));
       return hit;
     },
     choke(hit: AudioHit, _event: HitEvent, choke: Choke) {
@@ -54,6 +54,16 @@ export function webAudioOutput(
       for (const hit of live) hit.source.stop();
     },
   };
+}
+
+/**
+ * `time` moved to the nearest whole sample frame of the output. The web view plays a buffer that
+ * starts between two frames through a linear interpolation, which dulls the highs of a noisy hit:
+ * at 120 BPM every other sixteenth falls half a frame off the 44.1 kHz grid, and its hats came
+ * out up to 15 dB quieter. Half a frame (11 µs) earlier or later is far below hearing.
+ */
+export function onSampleFrame(time: number, sampleRate: number): number {
+  return Math.round(time * sampleRate) / sampleRate;
 }
 
 /** Rendered samples as a buffer the output can play (an empty render becomes one silent sample). */
