@@ -1,6 +1,7 @@
-// The Library page as a musician meets it: saving the Studio into it, finding items by name and
-// tag, renaming, tagging, favouring and duplicating them and loading them back into the Studio,
-// the chosen order kept across a restart, and a PO-32 recording made by voltane-cli added as a kit.
+// The Library page as a musician meets it: deleting and taking back an item, saving the Studio
+// into it, finding items by name and tag, renaming, tagging, favouring and duplicating them and
+// loading them back into the Studio, the chosen order kept across a restart, a PO-32 recording
+// made by voltane-cli added as a kit, and pictures of the page full and empty in two themes.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -65,12 +66,25 @@ async function itemAction(name, action) {
   await ui.click(action);
 }
 
-test("Save Current keeps the Studio's kit, sound, pattern and backup, under a typed or a dated name", async () => {
+// Waits for the toasts to close, so a picture shows the page itself.
+const noToasts = () => until(async () => !(await app.session.execute(`return !!document.querySelector(".mantine-Notification-root");`)), "the toasts to close", 15000);
+
+test("deleting the only item leaves the Library empty until Undo brings it back", async () => {
   app = await launchApp({ testPage: false });
   ui = uiDriver(app);
   await ui.completeFirstRun();
   await openLibrary();
   assert.deepEqual(await rowNames(), ["House Kit"]);
+  await itemAction("House Kit", "library-delete");
+  await ui.waitFor("library-empty");
+  await statusIs("Moved “House Kit” to the Recycle Bin.");
+  await ui.keepScreenshot("library-empty-light");
+  await ui.click("toast-undo");
+  await ui.waitFor("library-row-0");
+  assert.deepEqual(await rowNames(), ["House Kit"]);
+});
+
+test("Save Current keeps the Studio's kit, sound, pattern and backup, under a typed or a dated name", async () => {
 
   await saveCurrent("Kit", "Night Kit");
   await statusIs("Saved kit “Night Kit”.");
@@ -88,6 +102,7 @@ test("Save Current keeps the Studio's kit, sound, pattern and backup, under a ty
   assert.deepEqual(await rowNames(), ["Whole Studio", "Four on the Floor", dated, "Night Kit", "House Kit"]);
   const types = await app.session.execute(`return [...document.querySelectorAll('[data-testid^="library-type-"]')].map((el) => el.innerText.trim().toLowerCase());`);
   assert.deepEqual(types, ["backup", "pattern", "sound", "kit", "kit"]);
+  await noToasts();
   await ui.keepScreenshot("library-full-light");
 
   // The saved sound is "Kick", sound 1 of the House Kit: renamed here, it is called "Big KICK".
@@ -159,6 +174,8 @@ test("the chosen order survives a restart", async () => {
   const byName = ["Big KICK", "Big KICK copy", "Four on the Floor", "House Kit", "Night Kit", "Whole Studio"];
   await until(async () => (await rowNames()).join() === byName.join(), "rows in name order");
 
+  // The next launch is in a dark theme, for its picture.
+  await app.session.execute(`localStorage.setItem("po_voltane_theme", "oxide");`);
   const root = app.root;
   await app.close({ keepFolders: true });
   app = await launchApp({ testPage: false, root });
@@ -167,6 +184,8 @@ test("the chosen order survives a restart", async () => {
   await openLibrary();
   assert.equal(await ui.textOf("library-sort"), "Name A to Z");
   assert.deepEqual(await rowNames(), byName);
+  await noToasts();
+  await ui.keepScreenshot("library-full-dark");
 });
 
 // Hands the file at `path` to the page's WAV picker, as the file chooser would.
@@ -212,4 +231,17 @@ test("a kit transfer rendered by voltane-cli is added as a kit; a silent WAV is 
   writeFileSync(join(folder, "silence.wav"), silence);
   await pickRecording(join(folder, "silence.wav"), "silence.wav");
   await statusIs("I couldn't find a PO-32 transfer in that file. Check it's a transfer or backup recording and try again.");
+});
+
+test("an empty Library in a dark theme offers Save Current", async () => {
+  await app.close();
+  app = await launchApp({ testPage: false });
+  ui = uiDriver(app);
+  await app.session.execute(`localStorage.setItem("po_voltane_theme", "oxide");`);
+  await ui.completeFirstRun();
+  await openLibrary();
+  await itemAction("House Kit", "library-delete");
+  await ui.waitFor("library-empty");
+  await noToasts();
+  await ui.keepScreenshot("library-empty-dark");
 });

@@ -1,5 +1,5 @@
 import { Button, Progress, Stack, Text } from "@mantine/core";
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { StatusLine } from "../shell/status";
 import { addRecording } from "./actions/addRecording";
@@ -16,6 +16,7 @@ import { SaveCurrentDialog } from "./components/SaveCurrentDialog";
 import { TagsDialog } from "./components/TagsDialog";
 import { useLibraryList } from "./components/useLibraryList";
 import classes from "./components/library.module.css";
+import type { SaveKind } from "../studio/saveToLibrary";
 import { isFiltered } from "./page/filters";
 import type { ItemSummary } from "./page/itemSummary";
 
@@ -41,12 +42,29 @@ export default function LibraryPage() {
     [navigate],
   );
 
+  const openSave = useCallback(() => setSaving(true), []);
+  const closeSave = useCallback(() => setSaving(false), []);
+  const closeRename = useCallback(() => setRenaming(null), []);
+  const closeTags = useCallback(() => setTagging(null), []);
+  const rename = useCallback((item: ItemSummary, name: string) => {
+    setRenaming(null);
+    void renameItem(item.id, name);
+  }, []);
+  const retag = useCallback((item: ItemSummary, tags: string[]) => {
+    setTagging(null);
+    void editTags(item.id, tags);
+  }, []);
+  const save = useCallback((kind: SaveKind, name: string) => {
+    setSaving(false);
+    void saveCurrent(kind, name);
+  }, []);
+
   const { view, rows } = list;
   const empty = view.state === "ready" && view.items.length === 0 && !view.reading;
 
   return (
     <Stack gap="md" p="md" maw={1100} data-testid="page-library">
-      <LibraryHeader total={view.state === "loading" ? null : view.items.length} onSaveCurrent={() => setSaving(true)} onAddFile={addRecording} />
+      <LibraryHeader total={view.state === "loading" ? null : view.items.length} onSaveCurrent={openSave} onAddFile={addRecording} />
       {view.reading && (
         <Stack gap={4} data-testid="library-reading">
           <Text size="sm" c="dimmed">
@@ -69,15 +87,16 @@ export default function LibraryPage() {
           title="Your Library Is Empty"
           message="Keep what you make in the Studio here: a kit, one sound, a pattern or a whole backup. A PO-32 transfer or backup recording can come in as a WAV too."
         >
-          <Button onClick={() => setSaving(true)}>Save Current</Button>
+          <Button onClick={openSave}>Save Current</Button>
         </LibraryNotice>
       ) : (
         <>
           <LibraryToolbar filters={list.filters} onFilters={list.setFilters} sort={list.sort} onSort={list.setSort} tags={list.tags} />
           {rows.length > 0 ? (
             <div className={classes.list} data-testid="library-list">
+              {/* Rows are kept by place, so a new page or a keystroke updates ten rows in place. */}
               {rows.map((row, place) => (
-                <LibraryRow key={row.summary.id} summary={row.summary} place={place} actions={actions} />
+                <LibraryRow key={place} summary={row.summary} place={place} actions={actions} />
               ))}
             </div>
           ) : (
@@ -96,31 +115,9 @@ export default function LibraryPage() {
         </>
       )}
       <StatusLine />
-      <RenameDialog
-        item={renaming}
-        onClose={() => setRenaming(null)}
-        onRename={(item, name) => {
-          setRenaming(null);
-          void renameItem(item.id, name);
-        }}
-      />
-      <TagsDialog
-        item={tagging}
-        known={list.tags}
-        onClose={() => setTagging(null)}
-        onSave={(item, tags) => {
-          setTagging(null);
-          void editTags(item.id, tags);
-        }}
-      />
-      <SaveCurrentDialog
-        opened={saving}
-        onClose={() => setSaving(false)}
-        onSave={(kind, name) => {
-          setSaving(false);
-          void saveCurrent(kind, name);
-        }}
-      />
+      <RenameDialog item={renaming} onClose={closeRename} onRename={rename} />
+      <TagsDialog item={tagging} known={list.tags} onClose={closeTags} onSave={retag} />
+      <SaveCurrentDialog opened={saving} onClose={closeSave} onSave={save} />
     </Stack>
   );
 }

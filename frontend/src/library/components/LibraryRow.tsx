@@ -1,8 +1,7 @@
-import { ActionIcon, Badge, Button, Group, Menu, Text, Tooltip } from "@mantine/core";
 import { memo } from "react";
-import type { LibraryItemType } from "../items";
 import { TYPE_LABELS, type ItemSummary } from "../page/itemSummary";
 import classes from "./library.module.css";
+import { RowMenu } from "./RowMenu";
 
 export interface RowActions {
   load(summary: ItemSummary): void;
@@ -13,8 +12,6 @@ export interface RowActions {
   remove(summary: ItemSummary): void;
 }
 
-const TYPE_COLOURS: Readonly<Record<LibraryItemType, string>> = { kit: "blue", voice: "teal", pattern: "grape", snapshot: "orange" };
-
 const changedAt = new Intl.DateTimeFormat("en-GB", { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" });
 
 interface Props {
@@ -24,60 +21,57 @@ interface Props {
   actions: RowActions;
 }
 
-/** One item of the list: favourite, name, type, tags, when it last changed, and its actions. */
+/**
+ * One item of the list: favourite, name, type, tags, when it last changed, and its actions.
+ * Drawn from plain elements where it can be, so a page of rows is quick to draw on every
+ * keystroke of a search.
+ */
 export const LibraryRow = memo(function LibraryRow({ summary, place, actions }: Props) {
   const { name, type, tags, favorite, modifiedAt } = summary;
   return (
     <div className={classes.row} data-testid={`library-row-${place}`} data-item-id={summary.id}>
-      <Tooltip label={favorite ? "Remove from favourites" : "Add to favourites"}>
-        <ActionIcon
-          variant="subtle"
-          color={favorite ? "yellow" : "gray"}
-          size="lg"
-          className={classes.star}
-          aria-label={favorite ? `Remove “${name}” from favourites` : `Add “${name}” to favourites`}
-          aria-pressed={favorite}
-          onClick={() => actions.favourite(summary, !favorite)}
-          data-testid={`library-favourite-${place}`}
-        >
-          {favorite ? "★" : "☆"}
-        </ActionIcon>
-      </Tooltip>
-      <div style={{ minWidth: 0 }}>
-        <Text className={classes.name} title={name} data-testid={`library-name-${place}`}>
+      <button
+        type="button"
+        className={classes.star}
+        aria-label={favorite ? `Remove “${name}” from favourites` : `Add “${name}” to favourites`}
+        title={favorite ? "Remove from favourites" : "Add to favourites"}
+        aria-pressed={favorite}
+        onClick={() => actions.favourite(summary, !favorite)}
+        data-testid={`library-favourite-${place}`}
+      >
+        {favorite ? "★" : "☆"}
+      </button>
+      <div className={classes.main}>
+        <div className={classes.name} title={name} data-testid={`library-name-${place}`}>
           {name}
-        </Text>
+        </div>
         <div className={classes.meta}>
-          <Badge size="sm" variant="light" color={TYPE_COLOURS[type]} data-testid={`library-type-${place}`}>
+          <span className={classes.type} data-type={type} data-testid={`library-type-${place}`}>
             {TYPE_LABELS[type]}
-          </Badge>
+          </span>
           {tags.map((tag) => (
-            <Badge key={tag} size="sm" variant="outline" color="gray" tt="none" fw={500}>
+            <span key={tag} className={classes.tag}>
               {tag}
-            </Badge>
+            </span>
           ))}
           <span className={classes.when}>Changed {changedAt.format(modifiedAt)}</span>
         </div>
       </div>
-      <Group gap="xs" wrap="nowrap">
-        <Button size="xs" variant="light" onClick={() => actions.load(summary)} data-testid={`library-load-${place}`}>
+      <div className={classes.actions}>
+        <button type="button" className={classes.load} onClick={() => actions.load(summary)} data-testid={`library-load-${place}`}>
           Load in Studio
-        </Button>
-        <Menu position="bottom-end" withinPortal>
-          <Menu.Target>
-            <ActionIcon variant="default" size="md" aria-label={`More for “${name}”`} data-testid={`library-menu-${place}`}>
-              ⋯
-            </ActionIcon>
-          </Menu.Target>
-          <Menu.Dropdown>
-            <Menu.Item onClick={() => actions.rename(summary)} data-testid="library-rename">Rename</Menu.Item>
-            <Menu.Item onClick={() => actions.editTags(summary)} data-testid="library-edit-tags">Edit Tags</Menu.Item>
-            <Menu.Item onClick={() => actions.duplicate(summary)} data-testid="library-duplicate">Duplicate</Menu.Item>
-            <Menu.Divider />
-            <Menu.Item color="red" onClick={() => actions.remove(summary)} data-testid="library-delete">Delete</Menu.Item>
-          </Menu.Dropdown>
-        </Menu>
-      </Group>
+        </button>
+        <RowMenu
+          label={`More for “${name}”`}
+          testId={`library-menu-${place}`}
+          entries={[
+            { label: "Rename", testId: "library-rename", onClick: () => actions.rename(summary) },
+            { label: "Edit Tags", testId: "library-edit-tags", onClick: () => actions.editTags(summary) },
+            { label: "Duplicate", testId: "library-duplicate", onClick: () => actions.duplicate(summary) },
+            { label: "Delete", testId: "library-delete", danger: true, onClick: () => actions.remove(summary) },
+          ]}
+        />
+      </div>
     </div>
   );
 });

@@ -1,5 +1,5 @@
 import { Button, Group, Stack, TextInput } from "@mantine/core";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { AppModal } from "../../shell/frame/AppModal";
 import type { ItemSummary } from "../page/itemSummary";
 
@@ -10,13 +10,13 @@ interface Props {
 }
 
 /** "Rename": a new name for an item; left empty, the old name stays. */
-export function RenameDialog({ item, onClose, onRename }: Props) {
+export const RenameDialog = memo(function RenameDialog({ item, onClose, onRename }: Props) {
   return (
     <AppModal opened={item !== null} onClose={onClose} title="Rename">
       {item && <NameForm item={item} onCancel={onClose} onRename={onRename} />}
     </AppModal>
   );
-}
+});
 
 function NameForm({ item, onCancel, onRename }: { item: ItemSummary; onCancel: () => void; onRename: Props["onRename"] }) {
   const [draft, setDraft] = useState(item.name);

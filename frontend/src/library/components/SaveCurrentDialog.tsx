@@ -1,5 +1,5 @@
 import { Button, Group, SegmentedControl, Stack, Text, TextInput } from "@mantine/core";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { AppModal } from "../../shell/frame/AppModal";
 import type { SaveKind } from "../../studio/saveToLibrary";
 import { choiceOf, defaultSaveName, SAVE_CHOICES } from "../page/saveCurrent";
@@ -11,13 +11,13 @@ interface Props {
 }
 
 /** "Save Current": what to keep of the Studio as it is now, and under which name. */
-export function SaveCurrentDialog({ opened, onClose, onSave }: Props) {
+export const SaveCurrentDialog = memo(function SaveCurrentDialog({ opened, onClose, onSave }: Props) {
   return (
     <AppModal opened={opened} onClose={onClose} title="Save Current" size="lg">
       {opened && <SaveForm onCancel={onClose} onSave={onSave} />}
     </AppModal>
   );
-}
+});
 
 function SaveForm({ onCancel, onSave }: { onCancel: () => void; onSave: Props["onSave"] }) {
   const [kind, setKind] = useState<SaveKind>("kit");

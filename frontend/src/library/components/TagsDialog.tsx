@@ -1,5 +1,5 @@
 import { Button, Group, Stack, TagsInput } from "@mantine/core";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { AppModal } from "../../shell/frame/AppModal";
 import type { ItemSummary } from "../page/itemSummary";
 
@@ -12,13 +12,13 @@ interface Props {
 }
 
 /** "Edit Tags": the item's tags, typed and ended with Enter or a comma. */
-export function TagsDialog({ item, known, onClose, onSave }: Props) {
+export const TagsDialog = memo(function TagsDialog({ item, known, onClose, onSave }: Props) {
   return (
     <AppModal opened={item !== null} onClose={onClose} title={item ? `Tags for “${item.name}”` : "Edit Tags"}>
       {item && <TagsForm item={item} known={known} onCancel={onClose} onSave={onSave} />}
     </AppModal>
   );
-}
+});
 
 function TagsForm({ item, known, onCancel, onSave }: { item: ItemSummary; known: readonly string[]; onCancel: () => void; onSave: Props["onSave"] }) {
   const [tags, setTags] = useState<string[]>([...item.tags]);

@@ -30,6 +30,12 @@ const STORE_IO: IndexStorage = { readListing, writeListing, storedIds, readRecor
 // sorts the whole list.
 const READING_REFRESH_MS = 700;
 
+const afterNextFrame = () =>
+  new Promise<void>((resolve) => {
+    if (typeof requestAnimationFrame === "undefined") resolve();
+    else requestAnimationFrame(() => setTimeout(resolve, 0));
+  });
+
 export class LibraryIndex {
   private readonly entries = new Map<string, ListedItem>();
   private readonly hidden = new Set<string>();
@@ -50,10 +56,13 @@ export class LibraryIndex {
 
   readonly getSnapshot = (): IndexView => this.view;
 
-  /** Reads the stored listing the first time, then brings the list up to date with the store. */
+  /**
+   * Reads the stored listing the first time, then brings the list up to date with the store —
+   * after the next frame, so that the list read from the listing is drawn first.
+   */
   open(): Promise<void> {
     this.opening ??= this.readStoredListing();
-    return this.opening.then(() => this.refresh());
+    return this.opening.then(afterNextFrame).then(() => this.refresh());
   }
 
   /** Brings the list up to date with the store; calls made meanwhile run once more after it. */

@@ -5,7 +5,7 @@ import { openDatabase, pendingWrites, StorageError } from "../../storage";
 // batch is a short task, and the page stays responsive while thousands are read.
 
 const STORE = "library";
-const BATCH = 25;
+const BATCH = 12;
 
 function request<T>(operation: string, make: (objects: IDBObjectStore) => IDBRequest<T>): Promise<T> {
   return openDatabase().then(
