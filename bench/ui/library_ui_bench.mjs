@@ -53,7 +53,8 @@ const START_GAPS = `
 const STOP_GAPS = `window.__stopGaps = true; return window.__gaps.slice(1);`;
 
 // Clicks the navigation link to the Library and answers with the time until a painted frame
-// shows its tenth row and the whole count (`expected` items).
+// shows its tenth row and the whole count (`expected` items), with how long reading the stored
+// listing took and whether that happened before the click (at start-up).
 const NAVIGATE = `
   const [expected, done] = arguments;
   const start = performance.now();
@@ -61,7 +62,10 @@ const NAVIGATE = `
   const check = () => {
     const count = document.querySelector('[data-testid="library-count"]')?.innerText ?? "";
     if (document.querySelector('[data-testid="library-row-9"]') && count.includes(expected)) {
-      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+      requestAnimationFrame(() => setTimeout(() => {
+        const read = performance.getEntriesByName("library-listing-read")[0];
+        done({ painted: performance.now() - start, listingRead: read?.duration, listingReadBefore: read ? read.startTime < start : undefined });
+      }, 0));
     } else if (performance.now() - start > 120000) done(-1);
     else requestAnimationFrame(check);
   };
@@ -93,7 +97,8 @@ try {
   await navigateAway(app, ui);
   await app.session.execute(START_GAPS);
   const firstLookStart = Date.now();
-  await app.session.executeAsync(NAVIGATE, [expected]);
+  const firstLook = await app.session.executeAsync(NAVIGATE, [expected]);
+  if (firstLook.painted < 0) throw new Error("the first look did not list every kit within 2 minutes");
   const firstLookMs = Date.now() - firstLookStart;
   await ui.waitFor("library-row-0");
   for (;;) {
@@ -107,7 +112,7 @@ try {
   const fromMemory = [];
   for (let i = 0; i < 5; i++) {
     await navigateAway(app, ui);
-    fromMemory.push(await app.session.executeAsync(NAVIGATE, [expected]));
+    fromMemory.push((await app.session.executeAsync(NAVIGATE, [expected])).painted);
   }
   console.log(`Navigation to the Library painted, list in memory: ${summary(fromMemory)}`);
 
@@ -122,7 +127,9 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 1500)); // start-up settles
     afterRestart.push(await app.session.executeAsync(NAVIGATE, [expected]));
   }
-  console.log(`Navigation to the Library painted, first after a restart (stored listing): ${summary(afterRestart)}`);
+  console.log(`Navigation to the Library painted, first after a restart: ${summary(afterRestart.map((run) => run.painted))}`);
+  const early = afterRestart.filter((run) => run.listingReadBefore).length;
+  console.log(`  the stored listing was read in ${summary(afterRestart.map((run) => run.listingRead))}, ${early} of ${afterRestart.length} times at start-up before the navigation`);
 
   // Typing a search, one key every 150 ms: each input event to the next painted frame, and the
   // gaps between frames meanwhile.
@@ -143,8 +150,8 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 300));
   const typingGaps = await app.session.execute(STOP_GAPS);
   const keystrokes = await app.session.execute("return window.__keys;");
-  const shown = await ui.textOf("library-page-info");
-  console.log(`Search keystroke to painted result: ${summary(keystrokes)} ("${typed}" shows ${shown})`);
+  const resultInfo = await ui.textOf("library-page-info");
+  console.log(`Search keystroke to painted result: ${summary(keystrokes)} ("${typed}" shows ${resultInfo})`);
   console.log(`Frame gaps while typing: ${summary(typingGaps)}`);
 
   // Page flips through the whole list: the click on "next" to a painted frame with new rows.

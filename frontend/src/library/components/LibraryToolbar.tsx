@@ -17,7 +17,7 @@ interface Props {
  * Search, the type, tag and favourite filters, and the order of the list. A keystroke in the
  * search redraws the search field alone; the other controls redraw when their own value changes.
  */
-export function LibraryToolbar({ filters, onFilters, sort, onSort, tags }: Props) {
+export const LibraryToolbar = memo(function LibraryToolbar({ filters, onFilters, sort, onSort, tags }: Props) {
   return (
     <Paper withBorder p="sm" radius="md">
       <Stack gap="sm">
@@ -29,7 +29,7 @@ export function LibraryToolbar({ filters, onFilters, sort, onSort, tags }: Props
       </Stack>
     </Paper>
   );
-}
+});
 
 function SearchField({ search, onFilters }: { search: string; onFilters: OnFilters }) {
   return (

@@ -56,13 +56,18 @@ export class LibraryIndex {
 
   readonly getSnapshot = (): IndexView => this.view;
 
+  /** Reads the stored listing once, without looking at the store: the list is then ready to show. */
+  warm(): Promise<void> {
+    this.opening ??= this.readStoredListing();
+    return this.opening;
+  }
+
   /**
    * Reads the stored listing the first time, then brings the list up to date with the store —
    * after the next frame, so that the list read from the listing is drawn first.
    */
   open(): Promise<void> {
-    this.opening ??= this.readStoredListing();
-    return this.opening.then(afterNextFrame).then(() => this.refresh());
+    return this.warm().then(afterNextFrame).then(() => this.refresh());
   }
 
   /** Brings the list up to date with the store; calls made meanwhile run once more after it. */
@@ -110,6 +115,7 @@ export class LibraryIndex {
   }
 
   private async readStoredListing(): Promise<void> {
+    const started = performance.now();
     try {
       const listing = await this.io.readListing();
       for (const summary of listing?.items ?? []) this.entries.set(summary.id, listed(summary));
@@ -118,7 +124,10 @@ export class LibraryIndex {
       // Without its listing the list is rebuilt from the store itself, only more slowly.
       log.warn(`Library list: couldn't read the stored listing: ${String(error)}`);
     }
+    // For the window benchmark: how long reading the listing took, and when it was shown.
+    performance.measure("library-listing-read", { start: started });
     this.publish({ items: [...this.entries.values()], state: "ready" });
+    performance.mark("library-listing-shown");
   }
 
   private async refreshOnce(): Promise<void> {
