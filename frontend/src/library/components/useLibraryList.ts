@@ -36,6 +36,10 @@ export function useLibraryList() {
   const tags = useMemo(() => tagsInUse(view.items), [view.items]);
   const current = clampPage(page, shown.length);
   const rows = useMemo(() => pageItems(shown, current), [shown, current]);
+  // A list that shrank under the page shown stays on its last page when it grows again.
+  useEffect(() => {
+    if (page !== current) setPage(current);
+  }, [page, current]);
 
   const setFilters = useCallback((change: Partial<ListFilters>) => {
     setFilterState((before) => ({ ...before, ...change }));
