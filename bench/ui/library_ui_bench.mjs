@@ -6,6 +6,7 @@
 // a page flip, and a change of order. Prints numbers; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env VOLTANE_BIN=build/default/src/shell/voltane node bench/ui/library_ui_bench.mjs
+import { loadavg } from "node:os";
 import { launchApp } from "../../tests/e2e/lib/app.mjs";
 import { uiDriver } from "../../tests/e2e/lib/ui.mjs";
 
@@ -72,6 +73,8 @@ const NAVIGATE = `
   requestAnimationFrame(check);`;
 
 const total = (n) => n.toLocaleString("en-GB");
+// The machine's load, printed with the numbers: on a shared machine the window's timings follow it.
+const load = () => `load average ${loadavg().map((n) => n.toFixed(1)).join(", ")}`;
 
 async function navigateAway(app, ui) {
   await ui.click("nav-settings");
@@ -87,6 +90,7 @@ try {
   await ui.click("nav-library");
   await ui.waitFor("library-row-0");
 
+  console.log(`Start: ${load()}`);
   const seedStart = Date.now();
   const seeded = await app.session.executeAsync(SEED, [KITS]);
   if (seeded !== "ok") throw new Error(`seeding failed: ${seeded}`);
@@ -188,6 +192,7 @@ try {
       requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));`, [label]));
   }
   console.log(`Change of order over ${total(KITS + 1)} items to painted rows: ${summary(reorders)}`);
+  console.log(`End: ${load()}`);
 } finally {
   await app.close();
 }
