@@ -60,7 +60,8 @@ export default function LibraryPage() {
   }, []);
 
   const { view, rows } = list;
-  const empty = view.state === "ready" && view.items.length === 0 && !view.reading;
+  // Empty only once the store itself has been looked at: a new profile's listing is empty before.
+  const empty = view.state === "ready" && view.checked && view.items.length === 0 && !view.reading;
 
   return (
     <Stack gap="md" p="md" maw={1100} data-testid="page-library">

@@ -10,7 +10,7 @@ import { runReported } from "./reporting";
 // The Library's changes to one item: each reads the item as stored, works out its next state,
 // writes it and shows it in the list.
 
-export const GONE = "That item isn't in the Library any more.";
+const GONE = "That item isn't in the Library any more.";
 
 /** The stored item `id`; an item gone meanwhile leaves the list and fails with GONE. */
 export async function storedItem(id: string): Promise<LibraryItem> {

@@ -84,6 +84,16 @@ describe("the library list's index", () => {
     expect(io.readIds).toEqual(["a"]);
   });
 
+  it("counts as checked only once the store itself has been looked at", async () => {
+    const io = fakeStorage([record("a")]);
+    const index = new LibraryIndex(io);
+    await index.warm();
+    expect(index.getSnapshot()).toMatchObject({ state: "ready", checked: false, items: [] });
+    await index.open();
+    expect(index.getSnapshot().checked).toBe(true);
+    expect(names(index)).toEqual(["a"]);
+  });
+
   it("says the library can't be read only when it has nothing to show", async () => {
     const io = fakeStorage([]);
     io.storedIds = async () => Promise.reject(new Error("blocked"));

@@ -15,6 +15,8 @@ export interface IndexView {
   readonly state: "loading" | "ready" | "failed";
   /** While records new to the list are read: how many of how many. */
   readonly reading: { readonly done: number; readonly total: number } | null;
+  /** Whether the list has been checked against the store at least once since the app started. */
+  readonly checked: boolean;
 }
 
 export interface IndexStorage {
@@ -41,7 +43,7 @@ export class LibraryIndex {
   private readonly hidden = new Set<string>();
   private readonly changedMeanwhile = new Set<string>();
   private readonly listeners = new Set<() => void>();
-  private view: IndexView = { items: [], state: "loading", reading: null };
+  private view: IndexView = { items: [], state: "loading", reading: null, checked: false };
   private opening: Promise<void> | null = null;
   private refreshing: Promise<void> | null = null;
   private refreshAgain = false;
@@ -141,7 +143,7 @@ export class LibraryIndex {
     }
     if (unseen.length > 0) await this.readUnseen(unseen);
     if (gone.length > 0 || unseen.length > 0) this.changed();
-    if (this.view.state !== "ready") this.publish({ state: "ready" });
+    if (this.view.state !== "ready" || !this.view.checked) this.publish({ state: "ready", checked: true });
   }
 
   private async readUnseen(ids: readonly string[]): Promise<void> {

@@ -28,7 +28,7 @@ export function isFiltered(filters: ListFilters): boolean {
 }
 
 /** A test for one item, with the filters' own texts lower-cased once. */
-export function matcher(filters: ListFilters): (item: ListedItem) => boolean {
+function matcher(filters: ListFilters): (item: ListedItem) => boolean {
   const search = filters.search.trim().toLowerCase();
   const tags = filters.tags.map((tag) => tag.toLowerCase());
   return ({ summary, nameKey, tagKeys }) =>

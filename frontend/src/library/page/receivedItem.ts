@@ -29,7 +29,7 @@ function blankStudio(): StudioState {
 const instrumentOf = (instrument: number) => Math.min(16, Math.max(1, Math.round(instrument)));
 
 /** The name of a file without its extension. */
-export function nameOfFile(fileName: string): string {
+function nameOfFile(fileName: string): string {
   return fileName.replace(/\.[^./\\]*$/, "");
 }
 
