@@ -30,7 +30,7 @@ export const BinRowView = memo(function BinRowView({ row, index, busy, onRestore
   const id = (part: string) => `bin-${part}-${index}`;
   return (
     <div className={`${classes.row} ${row.pinned ? classes.pinned : ""}`} data-testid={id("row")} data-entry-id={row.entry.id}>
-      <Badge variant="light" color={FAMILY_COLOURS[family]} radius="sm" tt="none" data-testid={id("type")}>
+      <Badge variant="light" color={FAMILY_COLOURS[family]} radius="sm" data-testid={id("type")}>
         {row.typeLabel}
       </Badge>
       <div style={{ minWidth: 0 }}>
