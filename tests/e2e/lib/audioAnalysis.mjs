@@ -10,7 +10,9 @@ export function onsetTimes(samples, rate, { threshold, silence = 0.02 }) {
   const quietNeeded = Math.round(silence * rate);
   const rise = Math.round(0.001 * rate);
   const times = [];
-  let lastLoud = -Infinity; // the last sample at or above half the threshold, `rise` ago or more
+  // The last sample at or above half the threshold, `rise` ago or more. A recording may begin
+  // inside a hit, so its start counts as loud.
+  let lastLoud = 0;
   let lastOnset = -Infinity;
   for (let n = 0; n < samples.length; n++) {
     if (n >= rise && Math.abs(samples[n - rise]) >= threshold / 2) lastLoud = n - rise;
@@ -23,26 +25,57 @@ export function onsetTimes(samples, rate, { threshold, silence = 0.02 }) {
 }
 
 /**
- * Matches `times` to a grid of `count` slots `step` seconds apart whose start is fitted to the
- * onsets (the median of their offsets from the slots counted from the first onset). Returns each
- * matched onset's error from its slot, the slots nobody hit and the onsets that fit no free slot.
+ * Matches `times` to a grid of `count` slots `step` seconds apart, numbered from the first onset.
+ * The grid's place is fitted to the onsets (the median of their offsets from their slots), once
+ * for each stretch between `breaks` (times where the recording may have jumped). Returns every
+ * slot with the time it falls at, its onset and error (null where nobody hit it), and the onsets
+ * that fit no free slot.
  */
-export function fitGrid(times, step, count) {
-  if (times.length === 0) return { errors: [], missing: Array.from({ length: count }, (_, k) => k), extra: [], start: NaN };
+export function fitGrid(times, step, count, breaks = []) {
+  if (times.length === 0) return { slots: Array.from({ length: count }, (_, slot) => ({ slot, at: NaN, time: null, error: null })), extra: [] };
   const first = times[0];
-  const slotOf = (t) => Math.round((t - first) / step);
-  const inRange = times.filter((t) => slotOf(t) >= 0 && slotOf(t) < count);
-  const offsets = inRange.map((t) => t - slotOf(t) * step).sort((a, b) => a - b);
-  const start = offsets[Math.floor(offsets.length / 2)];
-  const taken = new Map();
+  const stretchOf = (t) => breaks.filter((b) => b <= t).length;
+  const inRange = times.filter((t) => Math.round((t - first) / step) < count);
+  const offsets = new Map();
+  for (const t of inRange) {
+    const stretch = stretchOf(t);
+    if (!offsets.has(stretch)) offsets.set(stretch, []);
+    offsets.get(stretch).push(t - Math.round((t - first) / step) * step);
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const fitted = new Map([...offsets].map(([stretch, values]) => [stretch, median(values)]));
+  const startOf = (t) => fitted.get(stretchOf(t)) ?? fitted.get(0) ?? first;
+  const slots = Array.from({ length: count }, (_, slot) => ({ slot, at: startOf(first + slot * step) + slot * step, time: null, error: null }));
   const extra = [];
   for (const t of inRange) {
+    const start = startOf(t);
     const slot = Math.round((t - start) / step);
-    if (taken.has(slot) || slot < 0 || slot >= count) extra.push(t);
-    else taken.set(slot, t - (start + slot * step));
+    if (slot < 0 || slot >= count || slots[slot].time !== null) extra.push({ slot, time: t });
+    else slots[slot] = { ...slots[slot], time: t, error: t - (start + slot * step) };
   }
-  const missing = Array.from({ length: count }, (_, k) => k).filter((k) => !taken.has(k));
-  return { errors: [...taken.values()], missing, extra, start };
+  return { slots, extra };
+}
+
+/**
+ * The stretches [from, to) in seconds where the app's stream brought nothing to the sound
+ * server. While it plays, the app keeps a constant offset 120 dB down on its output, so true
+ * digital silence after the stream's first sample means the web view's audio thread delivered
+ * no data in time (a starved machine), not that the player left a rest.
+ */
+export function streamGaps(samples, rate, { floor = 1e-7, shortest = 0.001 } = {}) {
+  const first = samples.findIndex((value) => Math.abs(value) >= floor);
+  const gaps = [];
+  if (first < 0) return gaps;
+  let from = -1;
+  for (let n = first; n <= samples.length; n++) {
+    const silent = n < samples.length && Math.abs(samples[n]) < floor;
+    if (silent && from < 0) from = n;
+    if (!silent && from >= 0) {
+      if (n - from >= shortest * rate) gaps.push([from / rate, n / rate]);
+      from = -1;
+    }
+  }
+  return gaps;
 }
 
 /** The amplitude of the `frequency` component of `samples[from..to)` (a single-bin DFT). */

@@ -31,6 +31,8 @@ export function uiDriver(app) {
     async tap(id) {
       await waitFor(id);
       const element = await app.session.call("POST", "/element", { using: "css selector", value: `[data-testid="${id}"]` });
+      // The page scrolls inside its own panes, which the driver does not scroll for a click.
+      await app.session.execute("arguments[0].scrollIntoView({ block: 'center', inline: 'center' });", [element]);
       await app.session.call("POST", `/element/${Object.values(element)[0]}/click`, {});
     },
 
