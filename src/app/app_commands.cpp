@@ -4,7 +4,7 @@
 
 #include "po32/commands.h"
 #include "po33/commands.h"
-#include "shell/file_intake.h"
+#include "shell_core/file_intake.h"
 
 #include <cstdlib>
 
