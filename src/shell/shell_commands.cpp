@@ -7,7 +7,6 @@
 #include "shell/services/http_commands.h"
 #include "shell/services/window_commands.h"
 #include "shell_core/e2e_commands.h"
-#include "shell_core/file_intake.h"
 #include "shell_core/services/downloads_commands.h"
 #include "shell_core/services/fs_commands.h"
 #include "shell_core/services/log_commands.h"
@@ -52,7 +51,6 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_event_commands(table, *shell.events);
     register_window_commands(table, shell);
 
-    register_file_intake_commands(table);
     register_tray_commands(table);
     if (e2e_commands_enabled()) {
         register_e2e_commands(table);
