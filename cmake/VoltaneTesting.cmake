@@ -1,6 +1,9 @@
 # Every `*_test.cpp` in a tests folder becomes its own GoogleTest program, registered with CTest
 # under the given label, so each area's tests build and fail on their own. A program named
 # `*_slow_test.cpp` also carries the label "slow", which the sanitizer run leaves out.
+#
+# Two aggregate targets let a build make exactly the programs its test run executes:
+# `unit_tests` every test program, `quick_unit_tests` all but the slow ones.
 include_guard(GLOBAL)
 
 function(voltane_add_tests label)
@@ -9,6 +12,10 @@ function(voltane_add_tests label)
     return()
   endif()
   include(GoogleTest)
+  if(NOT TARGET unit_tests)
+    add_custom_target(unit_tests)
+    add_custom_target(quick_unit_tests)
+  endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   if(support_sources)
@@ -28,11 +35,13 @@ function(voltane_add_tests label)
     target_compile_definitions(${target} PRIVATE
       VOLTANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VOLTANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_dependencies(unit_tests ${target})
     if(name MATCHES "_slow_test$")
       # Registered as one test: discovery cannot hand a list of labels to every case.
       add_test(NAME ${target} COMMAND ${target})
       set_tests_properties(${target} PROPERTIES LABELS "${label};slow")
     else()
+      add_dependencies(quick_unit_tests ${target})
       gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
     endif()
   endforeach()

@@ -15,7 +15,7 @@ using namespace voltane::commands;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static CommandTable table;
     static AppState state;
-    static const bool registered = (voltane::po33::register_commands(table, state), true);
+    static const bool registered = (voltane::po33::register_commands(table, state, voltane::po33::LinkedLibrary{true}), true);
     (void)registered;
     if (size < 2) return 0;
     Request request;

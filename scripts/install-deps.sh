@@ -26,11 +26,14 @@ fi
 
 say() { printf '[install-deps] %s\n' "$*"; }
 
+# One query for all packages, so that a run with nothing to install takes a fraction of a second.
+declare -A installed=()
+while read -r pkg status; do
+  if [ "$status" = installed ]; then installed["$pkg"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${APT_PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${APT_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 if [ "${#missing[@]}" -eq 0 ]; then
@@ -49,8 +52,10 @@ fi
 
 # The front-end toolchain (Vite) needs Node.js 20.19 or newer.
 node_ok() {
-  command -v node >/dev/null 2>&1 &&
-    node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a===20&&b>=19)?0:1)'
+  local version major minor
+  version="$(node --version 2>/dev/null)" || return 1
+  IFS=. read -r major minor _ <<<"${version#v}"
+  [ "$major" -gt 20 ] || { [ "$major" -eq 20 ] && [ "$minor" -ge 19 ]; }
 }
 if ! node_ok; then
   say "Node.js $(node --version 2>/dev/null || echo missing) is too old for the front end: install Node.js 20.19 or newer (e.g. from NodeSource) and run this again"

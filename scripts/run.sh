@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Builds Voltane (installing what is missing) and starts it.
+# Builds the app (installing what is missing) and starts it. Only what the window needs is built:
+# the interface and `voltane` itself; the tests, benchmarks and voltane-cli are the business of
+# scripts/test.sh and `cmake --build --preset default`. A second start installs and rebuilds
+# nothing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 bash scripts/install-deps.sh
 if [ -f frontend/package.json ]; then
-  (cd frontend && npm run build)
+  bash scripts/build-frontend.sh
 fi
-cmake --preset default
-cmake --build --preset default -j "$(nproc)"
-if [ -x build/default/src/shell/voltane ]; then
+# Once configured, the build re-runs CMake by itself whenever a CMakeLists.txt changes.
+if [ ! -f build/default/build.ninja ]; then
+  cmake --preset default
+fi
+if ninja -C build/default -t query voltane >/dev/null 2>&1; then
+  cmake --build --preset app -j "$(nproc)"
   exec build/default/src/shell/voltane "$@"
 fi
-# The desktop window is not built yet: show what the command-line runner offers instead.
-if [ -x build/default/src/cli/voltane-cli ]; then
-  exec build/default/src/cli/voltane-cli --help
-fi
-echo "Built libpo and its tests; the desktop app and voltane-cli are not part of this build yet."
+# Without GTK and WebKitGTK there is no window: show what the command-line runner offers instead.
+cmake --build --preset default --target voltane-cli -j "$(nproc)"
+exec build/default/src/cli/voltane-cli --help

@@ -6,7 +6,7 @@
 #ifndef PO33_RX_INTERNAL_H
 #define PO33_RX_INTERNAL_H
 
-#include "po/po33_rx.h"
+#include "po33_rx_stages.h"
 #include "po/po_dsp.h"
 
 #include <math.h>

@@ -2,7 +2,7 @@
 ** Progress reporting of the receiver, rate-limited so that a long decode calls back about a
 ** hundred times per stage rather than once per block.
 */
-#include "po/po33_rx.h"
+#include "po33_rx_stages.h"
 
 #include "po/po_core.h"
 

@@ -3,6 +3,7 @@
 // symbols, and after long stretches of plain carrier that carry no timing information.
 #include "po/po33_rx.h"
 #include "po/po_core.h"
+#include "po33_rx_stages.h"
 #include "support/po33_transmitter.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "po/po33_rx.h"
 #include "po/po_core.h"
 #include "po/po_packet.h"
+#include "po33_rx_stages.h"
 #include "support/failing_allocator.h"
 #include "support/po33_transmitter.h"
 

@@ -4,16 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
 
 TEST(PoCore, StatusMessagesAndVersion) {
-    EXPECT_EQ(po_abi_version(), 3);
+    EXPECT_EQ(po_abi_version(), 4);
     EXPECT_STREQ(po_status_string(0), "ok");
     EXPECT_STREQ(po_status_string(-7),
                  "packet check failed: trailer does not match rolling state");
     EXPECT_STREQ(po_status_string(-16), "takes carry different backups");
-    EXPECT_STREQ(po_status_string(-17), "unknown status");
+    EXPECT_STREQ(po_status_string(-19), "unknown status");
     EXPECT_STREQ(po_status_string(1), "unknown status");
+}
+
+// One status space: a PO-32 failure must never read as some other failure of the library.
+TEST(PoCore, EveryStatusHasANumberAndAMessageOfItsOwn) {
+    const int32_t codes[] = {
+        PO_OK,           PO_ERR_INVALID,    PO_ERR_RANGE,     PO_ERR_BUFFER_SMALL,
+        PO32_ERR_FRAME,  PO32_MTDRUM_PARSE_FAILED,            PO_ERR_TRUNCATED,
+        PO_ERR_CHECK,    PO_ERR_NO_START,   PO_ERR_OBJECT_RULE, PO_ERR_NO_SIGNAL,
+        PO_ERR_NOT_FOUND, PO_ERR_CANCELLED, PO_ERR_BUDGET,    PO_ERR_REALIGN,
+        PO_ERR_BROKEN_EVERYWHERE, PO_ERR_DIFFERENT_BACKUPS,   PO_ERR_NO_MEMORY,
+        PO_ERR_UNSUPPORTED};
+    std::set<int32_t> numbers;
+    std::set<std::string> messages;
+    for (int32_t code : codes) {
+        EXPECT_STRNE(po_status_string(code), "unknown status") << code;
+        numbers.insert(code);
+        messages.insert(po_status_string(code));
+    }
+    EXPECT_EQ(numbers.size(), std::size(codes));
+    EXPECT_EQ(messages.size(), std::size(codes));
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include "po32/commands.h"
 #include "po33/commands.h"
-#include "shell/file_intake.h"
+#include "shell_core/file_intake.h"
+
+#include "po/po_core.h"
 
 #include <cstdlib>
 
@@ -23,12 +25,15 @@ std::filesystem::path data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share
 std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path log_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state") / "logs"; }
 
-void register_app_commands(commands::CommandTable &table, commands::AppState &state, const AppConfig &config) {
+CodecVersion register_app_commands(commands::CommandTable &table, commands::AppState &state,
+                                   const AppConfig &config) {
+    const CodecVersion codec{PO_ABI_VERSION, po_abi_version()};
     po32::register_commands(table);
-    po33::register_commands(table, state);
+    po33::register_commands(table, state, po33::LinkedLibrary{codec.matches()});
     shell::register_file_intake_commands(table);
     kestrel::plugin::register_library_commands(
         table, state, kestrel::plugin::LibraryConfig{config.library_root, kAppId, kAppVersion});
+    return codec;
 }
 
 } // namespace voltane::app

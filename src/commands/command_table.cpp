@@ -1,9 +1,12 @@
 #include "commands/command_table.h"
 
+#include <stdexcept>
+
 namespace voltane::commands {
 
 void CommandTable::add(std::string name, Runs runs, Handler handler) {
-    commands_[std::move(name)] = Command{runs, std::move(handler)};
+    if (commands_.contains(name)) throw std::logic_error("command registered twice: " + name);
+    commands_.emplace(std::move(name), Command{runs, std::move(handler)});
 }
 
 const Command *CommandTable::find(std::string_view name) const {

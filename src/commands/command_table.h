@@ -29,7 +29,9 @@ struct Command {
 
 class CommandTable {
   public:
-    // Adds a command; a second registration under the same name replaces the first.
+    // Adds a command. A name is registered once: a second registration under the same name is
+    // a wiring mistake that would silently replace the first, so it throws std::logic_error
+    // naming the command and leaves the table as it was.
     void add(std::string name, Runs runs, Handler handler);
     const Command *find(std::string_view name) const;
     std::vector<std::string> names() const;

@@ -28,7 +28,7 @@ constexpr std::uint32_t kSoundExportRate = 23438;
 // The backup body of the request (refused before parsing when larger than any backup), once the
 // library has been checked.
 Result<InputBytes, Po33Error> backup_input(const Request &request, AppState &state) {
-    if (auto abi = require_abi(); !abi) return fail(abi.error());
+    if (auto abi = require_abi(state); !abi) return fail(abi.error());
     return raw_body(request, state.emplace<Uploads>());
 }
 
@@ -115,7 +115,8 @@ CommandResult upload_discard_command(const Request &request, AppState &state) {
 
 } // namespace
 
-void register_commands(commands::CommandTable &table, commands::AppState &state) {
+void register_commands(commands::CommandTable &table, commands::AppState &state, LinkedLibrary library) {
+    state.emplace<LinkedLibrary>(library);
     state.emplace<Uploads>();
     using commands::Runs;
     table.add("po33_inspect", Runs::on_worker, po33_handler(inspect_command));

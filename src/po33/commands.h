@@ -5,11 +5,13 @@
 
 #include "commands/app_state.h"
 #include "commands/command_table.h"
+#include "po33/library.h"
 
 namespace voltane::po33 {
 
-// Adds the PO-33 commands to the table and registers their shared state (the upload table and
-// the take store) in `state`. All of them run on the worker pool.
-void register_commands(commands::CommandTable &table, commands::AppState &state);
+// Adds the PO-33 commands to the table and registers their shared state (the upload table, the
+// take store and what is known of the linked library) in `state`. All of them run on the worker
+// pool.
+void register_commands(commands::CommandTable &table, commands::AppState &state, LinkedLibrary library);
 
 } // namespace voltane::po33

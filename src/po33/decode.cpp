@@ -20,7 +20,7 @@ using commands::Request;
 // The recording of the request, converted. The WAV bytes of an upload are released before the
 // decode starts, so they and the samples are not held at the same time for long.
 Result<StereoPcm, Po33Error> request_recording(const Request &request, AppState &state) {
-    if (auto abi = require_abi(); !abi) return fail(abi.error());
+    if (auto abi = require_abi(state); !abi) return fail(abi.error());
     auto input = request_bytes(request, state.emplace<Uploads>());
     if (!input) return fail(input.error());
     return wav_to_pcm(input->bytes());

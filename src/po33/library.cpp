@@ -2,26 +2,18 @@
 
 #include "po/po_core.h"
 
-#include <mutex>
-
 namespace voltane::po33 {
 
 namespace {
-// The interface version these commands were written against.
-constexpr std::int32_t kExpectedAbi = 3;
-static_assert(PO_ABI_VERSION == kExpectedAbi, "the PO-33 commands were written for libpo ABI 3");
-
 Result<BackupPtr, Po33Error> built(std::int32_t status, po33_backup *backup) {
     if (status != PO_OK) return fail(make_error("body-invalid", po_status_string(status)));
     return BackupPtr(backup);
 }
 } // namespace
 
-Status<Po33Error> require_abi() {
-    static std::once_flag asked;
-    static bool matches = false;
-    std::call_once(asked, [] { matches = po_abi_version() == kExpectedAbi; });
-    if (!matches) return fail(make_error("internal", "libpo ABI mismatch"));
+Status<Po33Error> require_abi(commands::AppState &state) {
+    const LinkedLibrary *linked = state.find<LinkedLibrary>();
+    if (linked == nullptr || !linked->abi_matches) return fail(make_error("internal", "libpo ABI mismatch"));
     return Unit{};
 }
 

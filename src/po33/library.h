@@ -1,7 +1,8 @@
-// The signal library as the PO-33 commands hold it: owning handles for its records, the ABI
-// check, and the backup constructors with their failures already turned into Po33Error.
+// The signal library as the PO-33 commands hold it: owning handles for its records, the answer
+// of the ABI check, and the backup constructors with their failures already turned into Po33Error.
 #pragma once
 
+#include "commands/app_state.h"
 #include "commands/result.h"
 #include "po33/error.h"
 
@@ -24,9 +25,15 @@ struct TakeFree {
 };
 using TakePtr = std::unique_ptr<po33_take, TakeFree>;
 
-// Refuses ("internal" / "libpo ABI mismatch") when the linked library is not the interface
-// version these commands were written for. The library is asked once per process.
-Status<Po33Error> require_abi();
+// Whether the linked library is the interface version the program was built for. The program
+// asks the library once, where it is composed, and registers the answer with the commands.
+struct LinkedLibrary {
+    bool abi_matches = false;
+};
+
+// Refuses ("internal" / "libpo ABI mismatch") unless the commands were registered with a library
+// of the right version.
+Status<Po33Error> require_abi(commands::AppState &state);
 
 // The backup of a raw body; a body the library refuses gives "body-invalid" with its message.
 Result<BackupPtr, Po33Error> backup_from_raw(std::span<const std::uint8_t> raw);

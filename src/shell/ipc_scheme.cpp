@@ -1,9 +1,9 @@
 #include "shell/ipc_scheme.h"
 
 #include "shell/gobject_ptr.h"
-#include "shell/ipc_answer.h"
 #include "shell/main_thread.h"
-#include "shell/web_origins.h"
+#include "shell_core/ipc_answer.h"
+#include "shell_core/web_origins.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "commands/dispatcher.h"
-#include "shell/session_log.h"
+#include "shell_core/session_log.h"
 
 #include <webkit2/webkit2.h>
 

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "app/app_commands.h"
-#include "shell/web_origins.h"
+#include "shell_core/web_origins.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "shell/ipc_scheme.h"
 #include "shell/shell_context.h"
 #include "shell/ui_scheme.h"
-#include "shell/window_state.h"
+#include "shell_core/window_state.h"
 
 #include <webkit2/webkit2.h>
 

@@ -7,8 +7,6 @@
 #include "shell/shell_commands.h"
 #include "shell/tray_icon.h"
 
-#include <po/po_core.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@ struct Startup {
     ShellContext &shell;
     commands::AppState &state;
     commands::Dispatcher &dispatcher;
+    app::CodecVersion codec;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<MainWindow> window;
 };
@@ -51,19 +50,19 @@ GLogWriterOutput write_glib_message(GLogLevelFlags level, const GLogField *field
     return G_LOG_WRITER_HANDLED;
 }
 
-void check_codec_version(SessionLog &log) {
-    const int linked = po_abi_version();
-    if (linked != PO_ABI_VERSION)
+void report_codec_version(SessionLog &log, const app::CodecVersion &codec) {
+    if (!codec.matches())
         log.write(LogLevel::error, "app_lib::po33",
-                  "the PO-32/PO-33 codec library has interface version " + std::to_string(linked) +
-                      " but this program was built for version " + std::to_string(PO_ABI_VERSION));
+                  "the PO-32/PO-33 codec library has interface version " +
+                      std::to_string(codec.linked) + " but this program was built for version " +
+                      std::to_string(codec.built_for));
 }
 
 // The set-up step, run once when the event loop starts (only in the first instance).
 void on_startup(GApplication *, gpointer data) {
     auto &startup = *static_cast<Startup *>(data);
     ShellContext &shell = startup.shell;
-    check_codec_version(*shell.log);
+    report_codec_version(*shell.log, startup.codec);
     // The library plug-in was registered with the command table, rooted at <data>/library.
     try {
         TrayState &tray_state = startup.state.emplace<TrayState>();
@@ -138,7 +137,8 @@ int run(int argc, char **argv) {
     // library plug-in rooted at <data>/library), then the shell's own.
     commands::CommandTable table;
     commands::AppState state;
-    app::register_app_commands(table, state, app::AppConfig{shell.folders.data / "library"});
+    const app::CodecVersion codec =
+        app::register_app_commands(table, state, app::AppConfig{shell.folders.data / "library"});
 
     GtkApplication *app = gtk_application_new(app::kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
     shell.app = app;
@@ -154,7 +154,7 @@ int run(int argc, char **argv) {
     auto *pool = new commands::WorkerPool();
     commands::Dispatcher dispatcher(table, state, *pool);
 
-    Startup startup{shell, state, dispatcher, nullptr, nullptr};
+    Startup startup{shell, state, dispatcher, codec, nullptr, nullptr};
     g_signal_connect(app, "startup", G_CALLBACK(&on_startup), &startup);
     g_signal_connect(app, "command-line", G_CALLBACK(&on_command_line), &startup);
     g_signal_connect(app, "shutdown", G_CALLBACK(&on_shutdown), &startup);

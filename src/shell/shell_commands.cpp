@@ -1,19 +1,18 @@
 #include "shell/shell_commands.h"
 
-#include "shell/e2e_commands.h"
-#include "shell/file_intake.h"
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
-#include "shell/services/downloads_commands.h"
 #include "shell/services/e2e_window_commands.h"
 #include "shell/services/folder_picker.h"
-#include "shell/services/fs_commands.h"
 #include "shell/services/http_commands.h"
-#include "shell/services/log_commands.h"
-#include "shell/services/log_file_commands.h"
-#include "shell/services/store_commands.h"
 #include "shell/services/window_commands.h"
-#include "shell/tray_menu.h"
+#include "shell_core/e2e_commands.h"
+#include "shell_core/services/downloads_commands.h"
+#include "shell_core/services/fs_commands.h"
+#include "shell_core/services/log_commands.h"
+#include "shell_core/services/log_file_commands.h"
+#include "shell_core/services/store_commands.h"
+#include "shell_core/tray_menu.h"
 
 namespace voltane::shell {
 
@@ -52,7 +51,6 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_event_commands(table, *shell.events);
     register_window_commands(table, shell);
 
-    register_file_intake_commands(table);
     register_tray_commands(table);
     if (e2e_commands_enabled()) {
         register_e2e_commands(table);

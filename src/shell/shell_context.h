@@ -3,9 +3,9 @@
 // thread only, except for `log` (thread-safe) and the immutable folders.
 #pragma once
 
-#include "shell/event_bus.h"
-#include "shell/services/info_commands.h"
-#include "shell/session_log.h"
+#include "shell_core/event_bus.h"
+#include "shell_core/services/info_commands.h"
+#include "shell_core/session_log.h"
 
 #include <gtk/gtk.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "shell/shell_context.h"
-#include "shell/tray_menu.h"
+#include "shell_core/tray_menu.h"
 
 #include <filesystem>
 #include <memory>

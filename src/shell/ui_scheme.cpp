@@ -1,7 +1,7 @@
 #include "shell/ui_scheme.h"
 
 #include "shell/gobject_ptr.h"
-#include "shell/web_origins.h"
+#include "shell_core/web_origins.h"
 
 #include <cstdlib>
 #include <cstring>

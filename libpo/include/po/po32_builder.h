@@ -36,16 +36,18 @@ void po32_builder_reset(po32_builder *builder);
 
 /*
 ** Appends one data byte, whitened under the current register, and feeds it to the register.
-** Returns 0, -1 without builder or buffer, -3 when the buffer is full.
+** Returns PO32_OK, PO32_ERR_INVALID without builder or buffer, PO32_ERR_BUFFER when the buffer
+** is full.
 */
 int32_t po32_builder_write_byte(po32_builder *builder, uint8_t byte);
 
 /*
 ** Appends one packet: tag, length, payload, then the register value after the payload as the
 ** check value. *start (when start is not NULL) receives the packet's offset in the frame.
-** Returns 0; -1 without builder or buffer, or without payload for a non-empty one; -3 when the
-** builder was never reset with a buffer of at least 128 bytes or the packet does not fit; -4 once
-** the builder is finished; -2 for a payload of 256 bytes or more. Nothing is written on failure.
+** Returns PO32_OK; PO32_ERR_INVALID without builder or buffer, or without payload for a
+** non-empty one; PO32_ERR_BUFFER when the builder was never reset with a buffer of at least 128
+** bytes or the packet does not fit; PO32_ERR_FRAME once the builder is finished; PO32_ERR_RANGE
+** for a payload of 256 bytes or more. Nothing is written on failure.
 */
 int32_t po32_builder_append_packet(po32_builder *builder, uint16_t tag, const uint8_t *payload,
                                    size_t length, size_t *start);
@@ -55,8 +57,9 @@ int32_t po32_builder_append(po32_builder *builder, const po32_packet *packet);
 
 /*
 ** Appends the tail once and marks the builder finished; *total (when not NULL) receives the frame
-** length. Finishing a finished builder only reports its length. Returns 0; -1 without builder or
-** buffer; -3 when the builder was never reset with a large enough buffer or the tail does not fit.
+** length. Finishing a finished builder only reports its length. Returns PO32_OK;
+** PO32_ERR_INVALID without builder or buffer; PO32_ERR_BUFFER when the builder was never reset
+** with a large enough buffer or the tail does not fit.
 */
 int32_t po32_builder_finish(po32_builder *builder, size_t *total);
 

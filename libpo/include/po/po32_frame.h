@@ -18,21 +18,14 @@
 #ifndef PO32_FRAME_H
 #define PO32_FRAME_H
 
+#include "po/po_core.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Status codes of every po32_ function. Callers show them only as numbers. */
-enum {
-    PO32_OK = 0,
-    PO32_ERR_INVALID = -1, /* null pointer, zero sample rate, unknown tag for encoding */
-    PO32_ERR_RANGE = -2,   /* step, instrument, fill rate, payload length, chain length */
-    PO32_ERR_BUFFER = -3,  /* buffer too small, or builder never given a buffer */
-    PO32_ERR_FRAME = -4    /* no valid frame: bad preamble, tag, length or check; no tail */
-};
 
 #define PO32_PREAMBLE_SIZE 128u /* 124 bytes of 0x55 then the synchronisation word */
 #define PO32_TAIL_SIZE 5u
@@ -120,17 +113,17 @@ uint8_t po32_unwhiten_byte(uint16_t state, uint8_t byte);
 ** Reads one packet starting at bytes, of which `available` may be read, with the running register
 ** in *state. On success fills *packet (tag, length, payload, check fields, check_ok = 1; start is
 ** left 0 for the caller to set), sets *consumed = length + 5, moves *state past the packet and
-** returns 0. Returns -1 for a null argument and -4 when fewer than 5 bytes are available, the tag
-** is unknown, the length is outside the tag's range, the packet is cut short or the check fails;
-** on any failure *state and *consumed are unchanged.
+** returns PO32_OK. Returns PO32_ERR_INVALID for a null argument and PO32_ERR_FRAME when fewer
+** than 5 bytes are available, the tag is unknown, the length is outside the tag's range, the
+** packet is cut short or the check fails; on any failure *state and *consumed are unchanged.
 */
 int32_t po32_packet_decode_bytes(const uint8_t *bytes, size_t available, uint16_t *state,
                                  size_t *consumed, po32_packet *packet);
 
 /*
-** Recognises a tail starting at bytes under the running register `state`. Returns 0 and fills
-** *tail (when tail is not NULL) if the five bytes form a valid tail; -1 when bytes is NULL or
-** fewer than 5 bytes are available; -4 when they are not a tail.
+** Recognises a tail starting at bytes under the running register `state`. Returns PO32_OK and
+** fills *tail (when tail is not NULL) if the five bytes form a valid tail; PO32_ERR_INVALID when
+** bytes is NULL or fewer than 5 bytes are available; PO32_ERR_FRAME when they are not a tail.
 */
 int32_t po32_final_tail_decode(uint16_t state, const uint8_t *bytes, size_t available,
                                po32_tail *tail);
@@ -138,10 +131,11 @@ int32_t po32_final_tail_decode(uint16_t state, const uint8_t *bytes, size_t avai
 /*
 ** Walks a complete frame of `length` bytes: checks the preamble, then reads packets one after
 ** another until a tail, calling callback (when not NULL) with each packet and its start offset.
-** A non-zero answer from the callback ends the walk with 0. Returns 0 once the tail is reached
-** (copied to *tail when tail is not NULL); -1 for a null frame or a length below 133; -4 for a
-** wrong preamble, a bad packet, or data that ends without a tail. The walk is all-or-nothing:
-** it stops at the first bad packet, after delivering every good one before it.
+** A non-zero answer from the callback ends the walk with PO32_OK. Returns PO32_OK once the tail
+** is reached (copied to *tail when tail is not NULL); PO32_ERR_INVALID for a null frame or a
+** length below 133; PO32_ERR_FRAME for a wrong preamble, a bad packet, or data that ends without
+** a tail. The walk is all-or-nothing: it stops at the first bad packet, after delivering every
+** good one before it.
 */
 int32_t po32_frame_parse(const uint8_t *frame, size_t length, po32_packet_callback callback,
                          void *context, po32_tail *tail);

@@ -72,16 +72,16 @@ void po32_modulator_init(po32_modulator *modulator, const uint8_t *frame, size_t
 /*
 ** Renders the next samples into output, at most `capacity` and never past the frame's sample
 ** count, and reports how many through *count (set to 0 first). Calls may be repeated to render in
-** blocks; the samples are the same whatever the block sizes. Returns 0, or -1 for a null
-** argument or a modulator without frame or sample rate.
+** blocks; the samples are the same whatever the block sizes. Returns PO32_OK, or
+** PO32_ERR_INVALID for a null argument or a modulator without frame or sample rate.
 */
 int32_t po32_modulator_render_f32(po32_modulator *modulator, float *output, size_t capacity,
                                   size_t *count);
 
 /*
 ** Renders a whole frame: exactly po32_render_sample_count(byte_count, sample_rate) samples.
-** Returns 0; -1 without output or frame or with a zero rate; -3 (writing nothing) when capacity
-** is smaller than the sample count.
+** Returns PO32_OK; PO32_ERR_INVALID without output or frame or with a zero rate; PO32_ERR_BUFFER
+** (writing nothing) when capacity is smaller than the sample count.
 */
 int32_t po32_render_dpsk_f32(const uint8_t *frame, size_t byte_count, uint32_t sample_rate,
                              float *output, size_t capacity);
@@ -127,9 +127,9 @@ void po32_demodulator_init(po32_demodulator *demodulator, float sample_rate);
 ** Feeds `count` samples. Every packet that passes its check is handed to callback (when not NULL)
 ** with its offset in a frame that begins with the 128-byte preamble; a non-zero answer stops the
 ** demodulator. A damaged packet only drops synchronisation: what follows is lost until the next
-** preamble. Once the tail has arrived or the callback has stopped it, further pushes return 0 at
-** once and ignore their samples. Feeding in blocks of any size gives the same result as one call.
-** Returns 0, or -1 for a null record or null samples.
+** preamble. Once the tail has arrived or the callback has stopped it, further pushes return
+** PO32_OK at once and ignore their samples. Feeding in blocks of any size gives the same result
+** as one call. Returns PO32_OK, or PO32_ERR_INVALID for a null record or null samples.
 */
 int32_t po32_demodulator_push(po32_demodulator *demodulator, const float *samples, size_t count,
                               po32_packet_callback callback, void *context);
@@ -147,12 +147,13 @@ void po32_demodulator_desync(po32_demodulator *demodulator);
 
 /*
 ** Decodes a whole recording into a clean frame: every packet received is appended to a builder
-** over frame (whitening and checks recomputed), and the tail closes it. Returns 0 with
-** *frame_length and *report (when not NULL) filled once the tail was received. Returns -4 when no
-** tail arrived: *report then holds the packets received and done = 0, and frame holds the
-** preamble and every packet received, without tail (*frame_length stays 0). Returns -1 for null
-** samples, frame or frame_length, a count of 0, or a rate outside (0, FLT_MAX]; -3 when capacity
-** is below 128; the builder's status when a packet does not fit.
+** over frame (whitening and checks recomputed), and the tail closes it. Returns PO32_OK with
+** *frame_length and *report (when not NULL) filled once the tail was received. Returns
+** PO32_ERR_FRAME when no tail arrived: *report then holds the packets received and done = 0, and
+** frame holds the preamble and every packet received, without tail (*frame_length stays 0).
+** Returns PO32_ERR_INVALID for null samples, frame or frame_length, a count of 0, or a rate
+** outside (0, FLT_MAX]; PO32_ERR_BUFFER when capacity is below 128; the builder's status when a
+** packet does not fit.
 */
 int32_t po32_decode_f32(const float *samples, size_t count, po32_decode_report *report,
                         uint8_t *frame, size_t capacity, size_t *frame_length, float sample_rate);

@@ -9,6 +9,7 @@
 #define PO32_PATCH_IMPORT_H
 
 #include "po/po32_params.h"
+#include "po/po_core.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,9 +17,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Status of a parse that ran and failed: no recognised key, or a value that cannot be read. */
-#define PO32_MTDRUM_PARSE_FAILED (-5)
 
 /*
 ** Parses `length` bytes of preset text (no terminating NUL needed) into *params.
@@ -30,7 +28,7 @@ extern "C" {
 ** read; the parser does not look ahead. Fields whose key does not occur are 0, and every value
 ** stored is finite and within 0..1.
 **
-** Returns 0 on success; -1 when text or params is null (params untouched);
+** Returns PO_OK; PO32_ERR_INVALID when text or params is null (params untouched);
 ** PO32_MTDRUM_PARSE_FAILED when the text is empty, has no recognised key, or a recognised key
 ** has a value that cannot be read or is out of range — then *params is all zeros.
 */

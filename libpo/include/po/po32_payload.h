@@ -92,19 +92,21 @@ typedef struct po32_state {
 /*
 ** Builds the payload of one packet of `tag` from the record `record` points to: a po32_patch,
 ** po32_pattern, po32_state, po32_knob or po32_marker for the matching tag. *out is cleared first
-** and receives tag, length and payload. Returns 0; -1 for a null argument, a tag the codec does
-** not encode, or a knob kind other than pitch or morph; -2 for an instrument outside 1..16, a
-** side other than 0 or 1, a chain longer than 16, or a pattern slot that cannot be encoded (fill
-** rate outside 1..15, or an instrument that does not play in the slot's lane).
+** and receives tag, length and payload. Returns PO32_OK; PO32_ERR_INVALID for a null argument, a
+** tag the codec does not encode, or a knob kind other than pitch or morph; PO32_ERR_RANGE for an
+** instrument outside 1..16, a side other than 0 or 1, a chain longer than 16, or a pattern slot
+** that cannot be encoded (fill rate outside 1..15, or an instrument that does not play in the
+** slot's lane).
 */
 int32_t po32_packet_encode(uint16_t tag, const void *record, po32_packet *out);
 
 /*
 ** Reads a payload of `tag` into the record `out` points to (the type matching the tag, as for
-** po32_packet_encode). Returns 0; -1 for a null argument or a tag the codec does not decode
-** (PO32_TAG_UNNAMED included); -4 for a payload too short for its tag, a patch side code other
-** than 0x10 or 0x20, or a chain length above 16 or beyond the payload. A pattern slot whose
-** trigger byte cannot be decoded is left empty; it does not fail the packet.
+** po32_packet_encode). Returns PO32_OK; PO32_ERR_INVALID for a null argument or a tag the codec
+** does not decode (PO32_TAG_UNNAMED included); PO32_ERR_FRAME for a payload too short for its
+** tag, a patch side code other than 0x10 or 0x20, or a chain length above 16 or beyond the
+** payload. A pattern slot whose trigger byte cannot be decoded is left empty; it does not fail
+** the packet.
 */
 int32_t po32_packet_decode(uint16_t tag, const uint8_t *payload, size_t length, void *out);
 
@@ -117,36 +119,42 @@ float po32_param_decode(uint16_t code);
 /* Zeroes *pattern and sets its number. A null record is ignored. */
 void po32_pattern_init(po32_pattern *pattern, uint8_t number);
 
-/* *lane = (instrument - 1) mod 4. Returns 0, -1 for a null lane, -2 outside 1..16. */
+/*
+** *lane = (instrument - 1) mod 4. Returns PO32_OK, PO32_ERR_INVALID for a null lane,
+** PO32_ERR_RANGE outside 1..16.
+*/
 int32_t po32_pattern_trigger_lane(uint8_t instrument, int32_t *lane);
 
 /*
 ** Puts a trigger of `instrument` at `step` in the instrument's lane: the slot receives the
 ** instrument, the fill rate and the step's current accent bit, and its morph pair is reset to
-** "no morph". Returns 0; -1 for a null record; -2 for a step outside 0..15, a fill rate outside
-** 1..15 or an instrument outside 1..16 (the record is then unchanged).
+** "no morph". Returns PO32_OK; PO32_ERR_INVALID for a null record; PO32_ERR_RANGE for a step
+** outside 0..15, a fill rate outside 1..15 or an instrument outside 1..16 (the record is then
+** unchanged).
 */
 int32_t po32_pattern_set_trigger(po32_pattern *pattern, int32_t step, uint8_t instrument,
                                  uint8_t fill_rate);
 
 /*
 ** Sets (on != 0) or clears the accent of `step`: its bit in the accent mask and the accent of
-** every occupied slot of that step. Returns 0, -1 for a null record, -2 for a step outside 0..15.
+** every occupied slot of that step. Returns PO32_OK, PO32_ERR_INVALID for a null record,
+** PO32_ERR_RANGE for a step outside 0..15.
 */
 int32_t po32_pattern_set_accent(po32_pattern *pattern, int32_t step, int32_t on);
 
 /*
 ** The trigger byte of an occupied slot: fill rate in bits 0-3, (instrument - 1) >> 2 in bits 4-5,
-** the accent in bit 7. Instrument 0 gives the empty byte 0. Returns 0; -1 for a null output;
-** -2 for an instrument above 16 or, for an occupied slot, a fill rate outside 1..15.
+** the accent in bit 7. Instrument 0 gives the empty byte 0. Returns PO32_OK; PO32_ERR_INVALID
+** for a null output; PO32_ERR_RANGE for an instrument above 16 or, for an occupied slot, a fill
+** rate outside 1..15.
 */
 int32_t po32_pattern_trigger_encode(uint8_t instrument, uint8_t fill_rate, int32_t accent,
                                     uint8_t *out);
 
 /*
 ** Reads the trigger byte of a slot in `lane`. An empty byte (low four bits 0) gives instrument 0,
-** fill rate 0 and no accent. Returns 0, or -2 for a byte with bit 6 set or a lane outside 0..3,
-** in which case the slot reads as empty. Null outputs are skipped.
+** fill rate 0 and no accent. Returns PO32_OK, or PO32_ERR_RANGE for a byte with bit 6 set or a
+** lane outside 0..3, in which case the slot reads as empty. Null outputs are skipped.
 */
 int32_t po32_pattern_trigger_decode(int32_t lane, uint8_t byte, uint8_t *instrument,
                                     uint8_t *fill_rate, int32_t *accent);

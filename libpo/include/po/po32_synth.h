@@ -16,6 +16,7 @@
 #define PO32_SYNTH_H
 
 #include "po/po32_params.h"
+#include "po/po_core.h"
 
 #include <stdint.h>
 
@@ -145,16 +146,16 @@ void po32_synth_voice_reset(po32_synth_voice *voice);
 /*
 ** Renders the next min(capacity, length - position) samples into `out`, stores that count in
 ** *written and advances the voice. Rendering in several calls yields exactly the samples of one
-** call of the total size. Every sample is finite and within -1..1. Returns 0, or -1 (nothing
-** written) when voice, out or written is null.
+** call of the total size. Every sample is finite and within -1..1. Returns PO32_OK, or
+** PO32_ERR_INVALID (nothing written) when voice, out or written is null.
 */
 int32_t po32_synth_voice_render_f32(po32_synth_voice *voice, float *out, uint64_t capacity,
                                     uint64_t *written);
 
 /*
 ** One-shot render: builds a temporary voice at the context's sample rate and renders it from
-** the beginning into `out` (up to `capacity` samples, count in *written). Returns -1 when any
-** pointer is null, else the render status.
+** the beginning into `out` (up to `capacity` samples, count in *written). Returns
+** PO32_ERR_INVALID when any pointer is null, else the render status.
 */
 int32_t po32_synth_render(const po32_synth *synth, const po32_patch_params *params, int velocity,
                           float *out, uint64_t capacity, uint64_t *written, float seconds);

@@ -179,6 +179,22 @@ TEST(Po33BackupBodies, RefuseAnythingLargerThanABackupBeforeParsing) {
               (ojson{{"code", "internal"}, {"detail", "expected a raw body or an upload"}}));
 }
 
+// A library of another interface version is never called: every command that would call it
+// refuses before it even reads its input; staging an upload needs no library and still works.
+TEST(Po33Commands, RefuseALibraryOfAnotherVersion) {
+    CommandHarness harness(false);
+    const ojson mismatch = {{"code", "internal"}, {"detail", "libpo ABI mismatch"}};
+    for (const char *command :
+         {"po33_inspect", "po33_object_bytes", "po33_export_sound", "po33_decode_wav", "po33_decode_take"}) {
+        EXPECT_EQ(error_of(harness.raw(command, sample_body(), {{"po33-kind", "1"}, {"po33-selector", "3"}})),
+                  mismatch)
+            << command;
+        EXPECT_EQ(error_of(harness.json(command, {{"body", 1}})), mismatch) << command;
+    }
+    const Response begun = harness.json("po33_upload_begin", {{"total", 4}});
+    EXPECT_TRUE(std::holds_alternative<JsonAnswer>(begun)) << error_of(begun).dump();
+}
+
 TEST(Po33Uploads, StandInForTheBodyAndDropOnAnyBadChunk) {
     CommandHarness harness;
     const auto body = sample_body();

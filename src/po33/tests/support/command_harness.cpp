@@ -6,7 +6,9 @@ namespace po33cmdtest {
 
 using namespace voltane::commands;
 
-CommandHarness::CommandHarness() { voltane::po33::register_commands(table_, state_); }
+CommandHarness::CommandHarness(bool library_matches) {
+    voltane::po33::register_commands(table_, state_, voltane::po33::LinkedLibrary{library_matches});
+}
 
 Response CommandHarness::raw(const std::string &command, std::vector<std::uint8_t> body,
                              const std::map<std::string, std::string> &headers) {

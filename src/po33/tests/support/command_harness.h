@@ -15,7 +15,9 @@ namespace po33cmdtest {
 
 class CommandHarness {
   public:
-    CommandHarness();
+    // Registers the commands as the program does with the library it links, or, when
+    // `library_matches` is false, as it does with a library of another interface version.
+    explicit CommandHarness(bool library_matches = true);
 
     // A call with a raw body and headers.
     voltane::commands::Response raw(const std::string &command, std::vector<std::uint8_t> body,
