@@ -11,8 +11,8 @@ const FAMILY_COLOURS: Record<KindFamily, string> = { kit: "blue", sound: "grape"
 
 function expiryColour(row: BinRow): string {
   if (row.pinned) return "var(--mantine-primary-color-filled)";
-  if (row.held) return "var(--mantine-color-yellow-text)";
-  return row.expiry === "Expires today" || row.expiry === "Expires tomorrow" ? "var(--mantine-color-orange-text)" : "var(--mantine-color-dimmed)";
+  if (row.held) return "var(--mantine-color-orange-text)";
+  return row.expiry === "Expires today" || row.expiry === "Expires tomorrow" ? "var(--mantine-color-red-text)" : "var(--mantine-color-dimmed)";
 }
 
 interface Props {
@@ -30,7 +30,7 @@ export const BinRowView = memo(function BinRowView({ row, index, busy, onRestore
   const id = (part: string) => `bin-${part}-${index}`;
   return (
     <div className={`${classes.row} ${row.pinned ? classes.pinned : ""}`} data-testid={id("row")} data-entry-id={row.entry.id}>
-      <Badge variant="light" color={FAMILY_COLOURS[family]} radius="sm" data-testid={id("type")}>
+      <Badge variant="light" color={FAMILY_COLOURS[family]} radius="sm" tt="none" data-testid={id("type")}>
         {row.typeLabel}
       </Badge>
       <div style={{ minWidth: 0 }}>
@@ -53,7 +53,7 @@ export const BinRowView = memo(function BinRowView({ row, index, busy, onRestore
       </Group>
       <Group gap="xs" wrap="nowrap" justify="flex-end">
         {row.unfinishedRestore ? (
-          <Text size="xs" c="yellow.8" className={classes.note} data-testid={id("unfinished")}>
+          <Text size="xs" c="var(--mantine-color-orange-text)" className={classes.note} data-testid={id("unfinished")}>
             {UNFINISHED_RESTORE}
           </Text>
         ) : (

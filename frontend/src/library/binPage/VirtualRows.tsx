@@ -52,8 +52,9 @@ export function VirtualRows({ count, rowHeight, overscan = 6, renderRow, rowKey,
     };
   }, [count, rowHeight, overscan]);
 
+  // The range was measured for the count of the last render; a shorter list must not reach past its end.
   const rows: ReactNode[] = [];
-  for (let index = range.start; index < range.end; index++) {
+  for (let index = Math.min(range.start, count); index < Math.min(range.end, count); index++) {
     rows.push(
       <div key={rowKey(index)} role="listitem" style={{ position: "absolute", top: 0, left: 0, right: 0, height: rowHeight, transform: `translateY(${index * rowHeight}px)` }}>
         {renderRow(index)}
