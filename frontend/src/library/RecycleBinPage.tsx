@@ -35,7 +35,8 @@ export default function RecycleBinPage() {
 
   const rows = view.status === "ready" ? view.rows : [];
   return (
-    <Stack gap="lg" maw={1100} data-testid="page-recycle-bin">
+    // The page fills the window below the app's header; its list scrolls inside it, under a header that stays.
+    <Stack gap="lg" maw={1100} h="calc(100dvh - var(--app-shell-header-offset, 0rem) - 2 * var(--mantine-spacing-md))" data-testid="page-recycle-bin">
       <BinHeader view={view} canEmpty={rows.some((row) => !row.pinned)} onEmpty={onEmpty} />
       {view.status === "open-failed" && <BinOpenFailed error={view.error} />}
       {view.status === "read-failed" && <BinReadFailed onRetry={() => void model.reload()} />}

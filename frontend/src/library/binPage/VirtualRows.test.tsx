@@ -11,11 +11,11 @@ afterEach(cleanup);
 describe("a list of equally tall rows", () => {
   it("puts only the rows near the window in the page", () => {
     const names = Array.from({ length: 1000 }, (_, i) => `row ${i}`);
-    const { getAllByTestId, container } = render(list(names));
+    const { getAllByTestId, getByRole } = render(list(names));
     const shown = getAllByTestId("row");
     expect(shown.length).toBeGreaterThan(0);
     expect(shown.length).toBeLessThan(60);
-    expect((container.firstChild as HTMLElement).style.height).toBe("50000px");
+    expect(getByRole("list").style.height).toBe("50000px");
   });
 
   it("shrinks without reaching past the end of a shorter list", () => {

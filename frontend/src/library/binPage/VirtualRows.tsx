@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
-// A list of equally tall rows of which only those near the visible part of the window are in
-// the page, so a bin of thousands of entries paints and scrolls as quickly as one of ten.
+// A scrolling list of equally tall rows of which only those in or near its visible part are in
+// the page, so a bin of thousands of entries paints and scrolls as quickly as one of ten. The list
+// scrolls in its own box: scrolling then repaints the list alone, not the whole window.
 
 interface Props {
   count: number;
@@ -19,37 +20,40 @@ interface Range {
   end: number;
 }
 
-function visibleRange(list: HTMLElement | null, count: number, rowHeight: number, overscan: number): Range {
-  const viewport = typeof window === "undefined" ? 800 : window.innerHeight;
-  const top = list?.getBoundingClientRect().top ?? 0;
-  const first = Math.floor(-top / rowHeight);
-  const last = Math.ceil((viewport - top) / rowHeight);
-  return { start: Math.max(0, Math.min(count, first - overscan)), end: Math.max(0, Math.min(count, last + overscan)) };
+function visibleRange(box: HTMLElement | null, count: number, rowHeight: number, overscan: number): Range {
+  // Before the box has been laid out its height is unknown: the window's stands in for it.
+  const height = box?.clientHeight || (typeof window === "undefined" ? 800 : window.innerHeight);
+  const top = box?.scrollTop ?? 0;
+  const first = Math.floor(top / rowHeight) - overscan;
+  const last = Math.ceil((top + height) / rowHeight) + overscan;
+  return { start: Math.max(0, Math.min(count, first)), end: Math.max(0, Math.min(count, last)) };
 }
 
-export function VirtualRows({ count, rowHeight, overscan = 6, renderRow, rowKey, testId }: Props) {
-  const listRef = useRef<HTMLDivElement>(null);
+export function VirtualRows({ count, rowHeight, overscan = 4, renderRow, rowKey, testId }: Props) {
+  const boxRef = useRef<HTMLDivElement>(null);
+  const frame = useRef(0);
   const [range, setRange] = useState<Range>(() => visibleRange(null, count, rowHeight, overscan));
 
+  const measure = () => {
+    frame.current = 0;
+    const next = visibleRange(boxRef.current, count, rowHeight, overscan);
+    setRange((current) => (current.start === next.start && current.end === next.end ? current : next));
+  };
+  const schedule = () => {
+    if (frame.current === 0) frame.current = requestAnimationFrame(measure);
+  };
+
   useEffect(() => {
-    let frame = 0;
-    const measure = () => {
-      frame = 0;
-      const next = visibleRange(listRef.current, count, rowHeight, overscan);
-      setRange((current) => (current.start === next.start && current.end === next.end ? current : next));
-    };
-    const onScroll = () => {
-      if (frame === 0) frame = requestAnimationFrame(measure);
-    };
     measure();
-    // Whichever element scrolls the page, its scroll events reach the document in the capture phase.
-    document.addEventListener("scroll", onScroll, { capture: true, passive: true });
-    window.addEventListener("resize", onScroll);
+    const box = boxRef.current;
+    const resizes = typeof ResizeObserver === "undefined" || !box ? null : new ResizeObserver(schedule);
+    if (box) resizes?.observe(box);
     return () => {
-      document.removeEventListener("scroll", onScroll, { capture: true });
-      window.removeEventListener("resize", onScroll);
-      if (frame !== 0) cancelAnimationFrame(frame);
+      resizes?.disconnect();
+      if (frame.current !== 0) cancelAnimationFrame(frame.current);
+      frame.current = 0;
     };
+    // Subscribed again whenever what the range depends on changes, so the observer measures with it.
   }, [count, rowHeight, overscan]);
 
   // The range was measured for the count of the last render; a shorter list must not reach past its end.
@@ -62,8 +66,10 @@ export function VirtualRows({ count, rowHeight, overscan = 6, renderRow, rowKey,
     );
   }
   return (
-    <div ref={listRef} role="list" data-testid={testId} style={{ position: "relative", height: count * rowHeight }}>
-      {rows}
+    <div ref={boxRef} onScroll={schedule} data-testid={testId} style={{ flex: 1, minHeight: 0, overflowY: "auto", contain: "strict" }}>
+      <div role="list" style={{ position: "relative", height: count * rowHeight }}>
+        {rows}
+      </div>
     </div>
   );
 }
