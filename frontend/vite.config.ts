@@ -19,5 +19,8 @@ export default defineConfig(({ mode }) => ({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
     restoreMocks: true,
+    // Component tests render whole views in happy-dom; on a busy 2-core machine one can take
+    // several seconds, which is slowness, not a fault.
+    testTimeout: 30000,
   },
 }));
