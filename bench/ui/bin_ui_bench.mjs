@@ -2,7 +2,7 @@
 // Xvfb, driven by WebKitWebDriver). The entries are put into the app's own library by voltane-cli
 // while the app is closed, as the setup. Measured: navigation to the page painted (its first
 // opening loads the page's code), and the frame gaps while the whole list is scrolled through,
-// a step per frame, and while it is flung with the mouse wheel. Prints numbers; asserts nothing.
+// a step per frame. Prints numbers; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env VOLTANE_BIN=build/default/src/shell/voltane node bench/ui/bin_ui_bench.mjs
 import { execFileSync } from "node:child_process";
@@ -77,12 +77,6 @@ const SCROLL = `
   };
   requestAnimationFrame(tick);`;
 
-const START_GAPS = `
-  window.__gaps = []; window.__stopGaps = false;
-  let last = performance.now();
-  const tick = (now) => { window.__gaps.push(now - last); last = now; if (!window.__stopGaps) requestAnimationFrame(tick); };
-  requestAnimationFrame(tick);`;
-
 let app = await launchApp({ testPage: false });
 try {
   let ui = uiDriver(app);
@@ -140,15 +134,6 @@ try {
     console.log(`Scrolling through all ${ENTRIES} rows, ${step} px a frame (to row ${lastRow + 1}): frame gaps ${summary(gaps)}`);
   }
 
-  // Wheel flings from the top: what a user's mouse wheel sends, through the driver.
-  await app.session.execute(`document.querySelector('[data-testid="bin-list"]').scrollTop = 0;`);
-  await app.session.execute(START_GAPS);
-  const wheel = [];
-  for (let i = 0; i < 60; i++) wheel.push({ type: "scroll", x: 700, y: 500, deltaX: 0, deltaY: 600, duration: 30, origin: "viewport" });
-  await app.session.call("POST", "/actions", { actions: [{ type: "wheel", id: "wheel", actions: wheel }] }).catch((error) => console.log(`(wheel input not offered by the driver: ${error.message})`));
-  const wheelGaps = await app.session.execute(`window.__stopGaps = true; return window.__gaps.slice(1);`);
-  const reached = await app.session.execute(`return document.querySelector('[data-testid="bin-list"]').scrollTop;`);
-  console.log(`Mouse-wheel flings, 60 × 600 px (scrolled to ${reached} px): frame gaps ${summary(wheelGaps)}`);
   console.log(`End: ${load()}`);
 } finally {
   await app.close();
