@@ -77,6 +77,14 @@ const SCROLL = `
   };
   requestAnimationFrame(tick);`;
 
+// The gaps between 120 frames while nothing happens: what this machine gives at its present load.
+const IDLE = `
+  const done = arguments[0];
+  const gaps = [];
+  let last = performance.now();
+  const tick = (now) => { gaps.push(now - last); last = now; if (gaps.length > 120) done(gaps.slice(1)); else requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);`;
+
 let app = await launchApp({ testPage: false });
 try {
   let ui = uiDriver(app);
@@ -129,6 +137,7 @@ try {
   console.log(`  of which recycle_list's round trip, parsed: ${typeof trips === "string" ? trips : summary(trips)}`);
 
   await app.session.setWindowRect({ width: 1400, height: 950 });
+  console.log(`Frame gaps with nothing to do, for comparison: ${summary(await app.session.executeAsync(IDLE))}`);
   for (const step of [120, 480]) {
     const { gaps, lastRow } = await app.session.executeAsync(SCROLL, [step]);
     console.log(`Scrolling through all ${ENTRIES} rows, ${step} px a frame (to row ${lastRow + 1}): frame gaps ${summary(gaps)}`);
