@@ -9,8 +9,8 @@
 export type { AppStore, BinnedCopy, BinnedMember, LegacyItem } from "./appStore";
 export { AppStores } from "./appStores";
 export { binName, shownName } from "./binName";
-export { deleteLibraryItem, undoDelete, UNDO_OFFER_MS } from "./libraryItemBin";
-export { announceLibraryItemsChanged, onLibraryItemsChanged } from "./libraryItemsChanged";
+export { deleteLibraryItem, undoDelete } from "./libraryItemBin";
+export { onLibraryItemsChanged } from "./libraryItemsChanged";
 export { moveToBin, putInBin, type BinnedRecord } from "./moveToBin";
 export { po32LibraryStore, type StoredItem } from "./po32LibraryStore";
 export { restoreFromBin, UNFINISHED_RESTORE, type Restored } from "./restoreFromBin";

@@ -11,7 +11,7 @@ import type { Restored } from "./restoreFromBin";
 // gets a few seconds to take it back.
 
 /** How long the Undo offer stays: inside the library's own 10-second undo window. */
-export const UNDO_OFFER_MS = 8000;
+const UNDO_OFFER_MS = 8000;
 
 /**
  * Moves `item` to the Recycle Bin and offers "Undo" for 8 seconds with "Moved “{name}” to the

@@ -1,8 +1,7 @@
-export { LIBRARY_KINDS, kindById, kindOfItemType, type KindFamily, type LibraryKind } from "./kinds";
+export { kindById, kindOfItemType, type KindFamily, type LibraryKind } from "./kinds";
 export { LibraryClient, openLibraryClient, type LibraryTransport } from "./libraryClient";
 export type { LibraryEvent } from "./libraryEvents";
 export { latestReply, STALE, type Stale } from "./latestReply";
-export { isSafeMemberPath } from "./memberPaths";
 export { isLockedOut, PluginError, type LibraryErrorCode } from "./pluginError";
-export { libraryClient, NEEDS_THE_APP } from "./sharedClient";
+export { libraryClient } from "./sharedClient";
 export type * from "./types";

@@ -6,7 +6,7 @@ import { PluginError } from "./pluginError";
 const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
 
 /** Whether `path` is a safe member path: relative, forward slashes, no odd segments. */
-export function isSafeMemberPath(path: unknown): boolean {
+function isSafeMemberPath(path: unknown): boolean {
   if (typeof path !== "string" || path === "") return false;
   if (path.startsWith("/") || path.includes("\\") || CONTROL.test(path)) return false;
   return path.split("/").every((segment) => segment !== "" && segment !== "." && segment !== ".." && !/[ .]$/.test(segment));

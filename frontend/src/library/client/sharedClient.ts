@@ -5,7 +5,7 @@ import { openLibraryClient, type LibraryClient } from "./libraryClient";
 // The one client of the running app, made on first use. A failed start is not kept, so the
 // next use tries again.
 
-export const NEEDS_THE_APP = "The Recycle Bin needs the desktop or mobile app.";
+const NEEDS_THE_APP = "The Recycle Bin needs the desktop or mobile app.";
 
 let opening: Promise<LibraryClient> | null = null;
 
