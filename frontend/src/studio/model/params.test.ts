@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PARAM_GROUPS, PARAM_TABLE, clampParams, defaultParams, paramSpec, paramsInGroup, type NumberParam } from "./params";
+import { PARAM_GROUPS, PARAM_TABLE, clampParams, defaultParams, paramDefinition, paramsInGroup, type NumberParam } from "./params";
 import { PARAM_KEYS, type ParamKey, type Params } from "./types";
 
 const end = (overrides: Partial<Params> = {}): Params => ({ ...defaultParams(), ...overrides });
@@ -17,8 +17,8 @@ function contextsOf(key: ParamKey): Partial<Params>[] {
 }
 
 const GRID = [0, 0.0007, 0.013, 0.1, 0.25, 0.37, 0.4, 0.5, 0.63, 0.8, 0.91, 0.9993, 1];
-const numberParams = PARAM_TABLE.filter((spec): spec is NumberParam => spec.kind === "number");
-const cases = numberParams.flatMap((spec) => contextsOf(spec.key).flatMap((context) => GRID.map((x) => ({ spec, context, x }))));
+const numberParams = PARAM_TABLE.filter((def): def is NumberParam => def.kind === "number");
+const cases = numberParams.flatMap((def) => contextsOf(def.key).flatMap((context) => GRID.map((x) => ({ def, context, x }))));
 
 describe("the parameter table", () => {
   it("holds every voice parameter once, grouped in the editor's order", () => {
@@ -33,13 +33,13 @@ describe("the parameter table", () => {
   });
 
   it("sets, for every option of a choice, a value that shows as that option", () => {
-    for (const spec of PARAM_TABLE) {
-      if (spec.kind !== "choice") continue;
-      for (const option of spec.options) {
-        expect(spec.display(option.value, end()), spec.key).toBe(option.label);
-        expect(spec.parseEntry(` ${option.label.toUpperCase()} `, end()), spec.key).toBe(option.value);
+    for (const def of PARAM_TABLE) {
+      if (def.kind !== "choice") continue;
+      for (const option of def.options) {
+        expect(def.display(option.value, end()), def.key).toBe(option.label);
+        expect(def.parseEntry(` ${option.label.toUpperCase()} `, end()), def.key).toBe(option.value);
       }
-      expect(spec.parseEntry("Square", end()), spec.key).toBeNull();
+      expect(def.parseEntry("Square", end()), def.key).toBeNull();
     }
   });
 });
@@ -99,29 +99,29 @@ describe("display", () => {
     ["oscVel", 0.5, {}, "100%"],
     ["modVel", 1, {}, "200%"],
   ] as [ParamKey, number, Partial<Params>, string][])("%s at %s (%o) shows %s", (key, x, context, shown) => {
-    expect(paramSpec(key).display(x, end(context))).toBe(shown);
+    expect(paramDefinition(key).display(x, end(context))).toBe(shown);
   });
 });
 
 describe("typed entry", () => {
-  it.each(cases.map(({ spec, context, x }) => [spec.key, x, context, spec] as const))(
+  it.each(cases.map(({ def, context, x }) => [def.key, x, context, def] as const))(
     "%s: the exact quantity at %s (%o) reads back",
-    (_key, x, context, spec) => {
-      const text = String(spec.quantity(x, end(context)));
-      expect(spec.parseEntry(text, end(context))).toBeCloseTo(x, 6);
+    (_key, x, context, def) => {
+      const text = String(def.quantity(x, end(context)));
+      expect(def.parseEntry(text, end(context))).toBeCloseTo(x, 6);
     },
   );
 
   it("reads every shown text back to a value that shows the same", () => {
     // Left out: 0.0007, whose rate shows as "0.00 Hz" and so reads back as 0 ("0 Hz").
     const shownGrid = GRID.filter((x) => x !== 0.0007);
-    for (const spec of PARAM_TABLE) {
-      for (const context of contextsOf(spec.key)) {
+    for (const def of PARAM_TABLE) {
+      for (const context of contextsOf(def.key)) {
         for (const x of shownGrid) {
-          const shown = spec.display(x, end(context));
-          const parsed = spec.parseEntry(shown, end(context));
-          expect(parsed, `${spec.key} "${shown}"`).not.toBeNull();
-          expect(spec.display(parsed as number, end(context)), `${spec.key} "${shown}"`).toBe(shown);
+          const shown = def.display(x, end(context));
+          const parsed = def.parseEntry(shown, end(context));
+          expect(parsed, `${def.key} "${shown}"`).not.toBeNull();
+          expect(def.display(parsed as number, end(context)), `${def.key} "${shown}"`).toBe(shown);
         }
       }
     }
@@ -165,7 +165,7 @@ describe("typed entry", () => {
     ["nVel", "250", {}, 1],
     ["modVel", "-5 %", {}, 0],
   ] as [ParamKey, string, Partial<Params>, number][])("%s reads %j (%o) as %s", (key, text, context, x) => {
-    expect(paramSpec(key).parseEntry(text, end(context))).toBeCloseTo(x, 9);
+    expect(paramDefinition(key).parseEntry(text, end(context))).toBeCloseTo(x, 9);
   });
 
   it.each([
@@ -187,16 +187,16 @@ describe("typed entry", () => {
     ["distAmt", "20 dB"],
     ["oscVel", "x"],
   ] as [ParamKey, string][])("%s refuses %j", (key, text) => {
-    expect(paramSpec(key).parseEntry(text, end())).toBeNull();
+    expect(paramDefinition(key).parseEntry(text, end())).toBeNull();
   });
 });
 
 describe("Mod Rate in Decay mode, where the shown time falls as the value rises", () => {
-  const spec = paramSpec("modRate") as NumberParam;
+  const def = paramDefinition("modRate") as NumberParam;
   const decay = end(DECAY);
 
   it.each(["no", "No Sweep", "inf", "∞", "Infinity ms"])("reads %j as no sweep (0)", (text) => {
-    expect(spec.parseEntry(text, decay)).toBe(0);
+    expect(def.parseEntry(text, decay)).toBe(0);
   });
 
   it.each([
@@ -204,7 +204,7 @@ describe("Mod Rate in Decay mode, where the shown time falls as the value rises"
     ["5 ms", 1],
     ["0", 1],
   ])("reads %j, at or below the shortest sweep, as 1", (text, x) => {
-    expect(spec.parseEntry(text, decay)).toBe(x);
+    expect(def.parseEntry(text, decay)).toBe(x);
   });
 
   it.each([
@@ -213,22 +213,22 @@ describe("Mod Rate in Decay mode, where the shown time falls as the value rises"
     ["20", 20],
     ["1000 s", 1_000_000],
   ])("finds the value that sweeps in %j", (text, ms) => {
-    const x = spec.parseEntry(text, decay) as number;
+    const x = def.parseEntry(text, decay) as number;
     expect(x).toBeGreaterThan(0);
     expect(x).toBeLessThan(1);
-    expect(spec.quantity(x, decay) / ms).toBeCloseTo(1, 9);
+    expect(def.quantity(x, decay) / ms).toBeCloseTo(1, 9);
   });
 
   it("reads times only in Decay mode and frequencies only in the others", () => {
-    expect(spec.parseEntry("100 hz", decay)).toBeNull();
-    expect(spec.parseEntry("100 ms", end(SINE))).toBeNull();
-    expect(spec.parseEntry("no", end(NOISE))).toBeNull();
-    expect(spec.parseEntry("1 khz", end(SINE))).toBeCloseTo(spec.parseEntry("1000", end(SINE)) as number, 12);
+    expect(def.parseEntry("100 hz", decay)).toBeNull();
+    expect(def.parseEntry("100 ms", end(SINE))).toBeNull();
+    expect(def.parseEntry("no", end(NOISE))).toBeNull();
+    expect(def.parseEntry("1 khz", end(SINE))).toBeCloseTo(def.parseEntry("1000", end(SINE)) as number, 12);
   });
 });
 
 describe("Mix entry", () => {
-  const mix = paramSpec("mix");
+  const mix = paramDefinition("mix");
   it.each([
     ["30", 0.1, 0.3],
     ["30%", 0.1, 0.3],

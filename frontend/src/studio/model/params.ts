@@ -60,7 +60,7 @@ export interface NumberParam extends ParamHead, ParamBehaviour {
   quantity(x: number, end: Params): number;
 }
 
-export type ParamSpec = ChoiceParam | NumberParam;
+export type ParamDefinition = ChoiceParam | NumberParam;
 
 function choice(head: ParamHead, set: ChoiceSet): ChoiceParam {
   return {
@@ -156,7 +156,7 @@ const level: Curve = {
 };
 
 /** Every parameter in the editor's order. */
-export const PARAM_TABLE: readonly ParamSpec[] = [
+export const PARAM_TABLE: readonly ParamDefinition[] = [
   numeric({ key: "mix", group: "Mixing", label: "Mix", default: 0.1 }, {
     quantity: (x) => 100 * x,
     format: formatMix,
@@ -202,26 +202,26 @@ export const PARAM_TABLE: readonly ParamSpec[] = [
   numeric({ key: "modVel", group: "Velocity", label: "Mod Vel", default: 0.5 }, percentOf(200)),
 ];
 
-const SPEC_BY_KEY = new Map(PARAM_TABLE.map((spec) => [spec.key, spec]));
+const DEFINITION_BY_KEY = new Map(PARAM_TABLE.map((def) => [def.key, def]));
 
 /** The table entry of one parameter. */
-export function paramSpec(key: ParamKey): ParamSpec {
-  return SPEC_BY_KEY.get(key) as ParamSpec;
+export function paramDefinition(key: ParamKey): ParamDefinition {
+  return DEFINITION_BY_KEY.get(key) as ParamDefinition;
 }
 
 /** The group a parameter belongs to. */
 export function paramGroup(key: ParamKey): ParamGroup {
-  return paramSpec(key).group;
+  return paramDefinition(key).group;
 }
 
 /** The parameters of one group, in the editor's order. */
-export function paramsInGroup(group: ParamGroup): readonly ParamSpec[] {
-  return PARAM_TABLE.filter((spec) => spec.group === group);
+export function paramsInGroup(group: ParamGroup): readonly ParamDefinition[] {
+  return PARAM_TABLE.filter((def) => def.group === group);
 }
 
 /** A record holding every parameter's default. */
 export function defaultParams(): Params {
-  return Object.fromEntries(PARAM_TABLE.map((spec) => [spec.key, spec.default])) as Params;
+  return Object.fromEntries(PARAM_TABLE.map((def) => [def.key, def.default])) as Params;
 }
 
 /**
@@ -231,9 +231,9 @@ export function defaultParams(): Params {
 export function clampParams(raw: unknown): Params {
   const source = typeof raw === "object" && raw !== null ? (raw as Record<string, unknown>) : {};
   return Object.fromEntries(
-    PARAM_TABLE.map((spec) => {
-      const value = source[spec.key];
-      return [spec.key, typeof value === "number" && !Number.isNaN(value) ? clamp(value, 0, 1) : spec.default];
+    PARAM_TABLE.map((def) => {
+      const value = source[def.key];
+      return [def.key, typeof value === "number" && !Number.isNaN(value) ? clamp(value, 0, 1) : def.default];
     }),
   ) as Params;
 }

@@ -2,7 +2,7 @@ import type { StudioAction } from "../../actions/action";
 import { currentTempo, setSwing, setTempo } from "../../actions/patterns";
 import { editedEnd, movePitch, selectedSound } from "../../actions/sound";
 import { setMorph } from "../../actions/view";
-import { paramSpec } from "../../model/params";
+import { paramDefinition } from "../../model/params";
 import { MAX_SWING, MAX_TEMPO, MIN_TEMPO, type StudioState } from "../../model/types";
 import type { KnobRole } from "./faceplate";
 import type { KnobRange } from "./knobMath";
@@ -28,7 +28,7 @@ export const KNOB_CONTROLS: Readonly<Record<KnobRole, KnobControl>> = {
     step: 0.005,
     action: movePitch,
     value: (state) => editedParams(state).oscFreq,
-    text: (state) => `${paramSpec("oscFreq").display(editedParams(state).oscFreq, editedParams(state))} · end ${endName(state)}`,
+    text: (state) => `${paramDefinition("oscFreq").display(editedParams(state).oscFreq, editedParams(state))} · end ${endName(state)}`,
   },
   morph: {
     caption: "Morph",

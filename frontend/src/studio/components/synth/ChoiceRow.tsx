@@ -4,28 +4,28 @@ import type { ChoiceParam } from "../../model/params";
 import classes from "./synth.module.css";
 
 interface Props {
-  spec: ChoiceParam;
+  def: ChoiceParam;
   /** The option shown as chosen. */
   shown: string;
   onChoose: (key: string, value: number) => void;
 }
 
 /** A choice parameter (wave, pitch mod mode, noise filter, envelope) as a segmented control. */
-export const ChoiceRow = memo(function ChoiceRow({ spec, shown, onChoose }: Props) {
+export const ChoiceRow = memo(function ChoiceRow({ def, shown, onChoose }: Props) {
   return (
     <div className={classes.choiceRow}>
-      <Text component="span" className={classes.label}>{spec.label}</Text>
+      <Text component="span" className={classes.label}>{def.label}</Text>
       <SegmentedControl
         size="xs"
         fullWidth
-        aria-label={spec.label}
-        data={spec.options.map((option) => option.label)}
+        aria-label={def.label}
+        data={def.options.map((option) => option.label)}
         value={shown}
         onChange={(label) => {
-          const option = spec.options.find((o) => o.label === label);
-          if (option) onChoose(spec.key, option.value);
+          const option = def.options.find((o) => o.label === label);
+          if (option) onChoose(def.key, option.value);
         }}
-        data-testid={`param-${spec.key}`}
+        data-testid={`param-${def.key}`}
       />
     </div>
   );

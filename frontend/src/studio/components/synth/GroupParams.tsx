@@ -1,7 +1,7 @@
 import { Stack } from "@mantine/core";
 import { useCallback } from "react";
 import { editedEnd, movePitch, selectedSound, setParameter } from "../../actions/sound";
-import { paramSpec, paramsInGroup, type NumberParam, type ParamGroup } from "../../model/params";
+import { paramDefinition, paramsInGroup, type NumberParam, type ParamGroup } from "../../model/params";
 import type { ParamKey, Params } from "../../model/types";
 import { useStudioApp } from "../../useStudio";
 import { ChoiceRow } from "./ChoiceRow";
@@ -31,7 +31,7 @@ export function GroupParams({ group, end }: Props) {
   const enter = useCallback(
     (key: string, text: string) => {
       const state = store.getState();
-      const entry = readTypedEntry(paramSpec(key === PITCH ? "oscFreq" : (key as ParamKey)) as NumberParam, text, selectedSound(state)[editedEnd(state)]);
+      const entry = readTypedEntry(paramDefinition(key === PITCH ? "oscFreq" : (key as ParamKey)) as NumberParam, text, selectedSound(state)[editedEnd(state)]);
       if ("refusal" in entry) store.setStatus(entry.refusal);
       else slide(key, entry.value);
     },
@@ -40,17 +40,17 @@ export function GroupParams({ group, end }: Props) {
 
   return (
     <Stack gap={4}>
-      {paramsInGroup(group).map((spec) =>
-        spec.kind === "choice" ? (
-          <ChoiceRow key={spec.key} spec={spec} shown={spec.display(end[spec.key], end)} onChoose={slide} />
+      {paramsInGroup(group).map((def) =>
+        def.kind === "choice" ? (
+          <ChoiceRow key={def.key} def={def} shown={def.display(end[def.key], end)} onChoose={slide} />
         ) : (
           <SliderRow
-            key={spec.key}
-            paramKey={spec.key}
-            label={spec.label}
-            value={end[spec.key]}
-            display={spec.display(end[spec.key], end)}
-            testId={`param-${spec.key}`}
+            key={def.key}
+            paramKey={def.key}
+            label={def.label}
+            value={end[def.key]}
+            display={def.display(end[def.key], end)}
+            testId={`param-${def.key}`}
             onSlide={slide}
             onEntry={enter}
           />
@@ -72,4 +72,4 @@ export function GroupParams({ group, end }: Props) {
   );
 }
 
-const FREQ = paramSpec("oscFreq") as NumberParam;
+const FREQ = paramDefinition("oscFreq") as NumberParam;

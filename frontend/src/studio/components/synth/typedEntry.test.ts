@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultParams, paramSpec } from "../../model/params";
+import { defaultParams, paramDefinition } from "../../model/params";
 import type { ParamKey } from "../../model/types";
 import { readTypedEntry } from "./typedEntry";
 
@@ -12,7 +12,7 @@ describe("typed parameter entry", () => {
     { key: "level", text: "-inf", value: 0 },
     { key: "oscVel", text: "300", value: 1 },
   ])("sets $key to $value for “$text”", ({ key, text, value }) => {
-    expect(readTypedEntry(paramSpec(key), text, end)).toEqual({ value });
+    expect(readTypedEntry(paramDefinition(key), text, end)).toEqual({ value });
   });
 
   it.each<{ key: ParamKey; text: string; refusal: string }>([
@@ -20,6 +20,6 @@ describe("typed parameter entry", () => {
     { key: "nfilQ", text: " -3 ", refusal: "I couldn't read “-3” for Reso. Type a number, with a unit if you like." },
     { key: "oscDcy", text: "5 hz", refusal: "I couldn't read “5 hz” for Decay. Type a number, with a unit if you like." },
   ])("refuses “$text” for $key", ({ key, text, refusal }) => {
-    expect(readTypedEntry(paramSpec(key), text, end)).toEqual({ refusal });
+    expect(readTypedEntry(paramDefinition(key), text, end)).toEqual({ refusal });
   });
 });
