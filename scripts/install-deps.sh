@@ -9,6 +9,9 @@ APT_PACKAGES=(
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev libdbus-1-dev
   libayatana-appindicator3-dev
+  # native audio in and out (the web view's own capture and playback drop samples under load)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # back end
   nlohmann-json3-dev libssl-dev uuid-dev libutf8proc-dev
   # tests, fuzzers and tools
