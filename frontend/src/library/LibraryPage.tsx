@@ -1,8 +1,11 @@
 import { Button, Progress, Stack, Text } from "@mantine/core";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
 import { StatusLine } from "../shell/status";
+import { ExportMicrotonicDialog } from "../studio/export/ExportMicrotonicDialog";
 import { addRecording } from "./actions/addRecording";
+import { auditionItem, auditionPlaying, onAuditionChange, stopAudition } from "./actions/audition";
+import { exportItemForMicrotonic } from "./actions/exportItemForMicrotonic";
 import { deleteItem, duplicateItem, editTags, renameItem, setFavourite } from "./actions/itemActions";
 import { loadInStudio } from "./actions/loadInStudio";
 import { saveCurrent } from "./actions/saveCurrentToLibrary";
@@ -29,6 +32,8 @@ export default function LibraryPage() {
   const [renaming, setRenaming] = useState<ItemSummary | null>(null);
   const [tagging, setTagging] = useState<ItemSummary | null>(null);
   const [saving, setSaving] = useState(false);
+  const [exporting, setExporting] = useState<ItemSummary | null>(null);
+  const auditioningId = useSyncExternalStore(onAuditionChange, auditionPlaying);
 
   const actions = useMemo<RowActions>(
     () => ({
@@ -38,6 +43,9 @@ export default function LibraryPage() {
       editTags: setTagging,
       duplicate: (item) => void duplicateItem(item.id),
       remove: (item) => void deleteItem(item.id),
+      audition: (item) => void auditionItem(item.id),
+      stopAudition,
+      exportMicrotonic: setExporting,
     }),
     [navigate],
   );
@@ -97,7 +105,7 @@ export default function LibraryPage() {
             <div className={classes.list} data-testid="library-list">
               {/* Rows are kept by place, so a new page or a keystroke updates ten rows in place. */}
               {rows.map((row, place) => (
-                <LibraryRow key={place} summary={row.summary} place={place} actions={actions} />
+                <LibraryRow key={place} summary={row.summary} place={place} actions={actions} auditioning={auditioningId === row.summary.id} />
               ))}
             </div>
           ) : (
@@ -119,6 +127,9 @@ export default function LibraryPage() {
       <RenameDialog item={renaming} onClose={closeRename} onRename={rename} />
       <TagsDialog item={tagging} known={list.tags} onClose={closeTags} onSave={retag} />
       <SaveCurrentDialog opened={saving} onClose={closeSave} onSave={save} />
+      {exporting && (
+        <ExportMicrotonicDialog opened onClose={() => setExporting(null)} kitName={exporting.name} onExport={(withB) => void exportItemForMicrotonic(exporting.id, withB)} />
+      )}
     </Stack>
   );
 }

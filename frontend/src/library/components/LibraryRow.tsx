@@ -10,7 +10,17 @@ export interface RowActions {
   editTags(summary: ItemSummary): void;
   duplicate(summary: ItemSummary): void;
   remove(summary: ItemSummary): void;
+  audition(summary: ItemSummary): void;
+  stopAudition(): void;
+  exportMicrotonic(summary: ItemSummary): void;
 }
+
+/** What the audition button says for each kind; a pattern has no sound of its own to play. */
+const AUDITION_LABELS: Partial<Record<ItemSummary["type"], string>> = {
+  voice: "Audition",
+  kit: "Audition kit (all 16 sounds)",
+  snapshot: "Audition kit (all 16 sounds)",
+};
 
 const changedAt = new Intl.DateTimeFormat("en-GB", { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" });
 
@@ -19,6 +29,8 @@ interface Props {
   /** The row's place on the page, 0 to 9, for its test ids. */
   place: number;
   actions: RowActions;
+  /** Whether this item's audition is playing now. */
+  auditioning: boolean;
 }
 
 /**
@@ -26,8 +38,10 @@ interface Props {
  * Drawn from plain elements where it can be, so a page of rows is quick to draw on every
  * keystroke of a search.
  */
-export const LibraryRow = memo(function LibraryRow({ summary, place, actions }: Props) {
+export const LibraryRow = memo(function LibraryRow({ summary, place, actions, auditioning }: Props) {
   const { name, type, tags, favorite, modifiedAt } = summary;
+  const auditionLabel = AUDITION_LABELS[type];
+  const hasKit = type === "kit" || type === "snapshot";
   return (
     <div className={classes.row} data-testid={`library-row-${place}`} data-item-id={summary.id}>
       <button
@@ -58,6 +72,19 @@ export const LibraryRow = memo(function LibraryRow({ summary, place, actions }: 
         </div>
       </div>
       <div className={classes.actions}>
+        {auditionLabel && (
+          <button
+            type="button"
+            className={classes.more}
+            data-playing={auditioning || undefined}
+            aria-label={auditioning ? "Stop Audition" : `${auditionLabel}: “${name}”`}
+            title={auditioning ? "Stop Audition" : auditionLabel}
+            onClick={() => (auditioning ? actions.stopAudition() : actions.audition(summary))}
+            data-testid={`library-audition-${place}`}
+          >
+            {auditioning ? "■" : "▶"}
+          </button>
+        )}
         <button type="button" className={classes.load} onClick={() => actions.load(summary)} data-testid={`library-load-${place}`}>
           Load in Studio
         </button>
@@ -68,6 +95,7 @@ export const LibraryRow = memo(function LibraryRow({ summary, place, actions }: 
             { label: "Rename", testId: "library-rename", onClick: () => actions.rename(summary) },
             { label: "Edit Tags", testId: "library-edit-tags", onClick: () => actions.editTags(summary) },
             { label: "Duplicate", testId: "library-duplicate", onClick: () => actions.duplicate(summary) },
+            ...(hasKit ? [{ label: "Export for Microtonic…", testId: "library-export-microtonic", onClick: () => actions.exportMicrotonic(summary) }] : []),
             { label: "Delete", testId: "library-delete", danger: true, onClick: () => actions.remove(summary) },
           ]}
         />

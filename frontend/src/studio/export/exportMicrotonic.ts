@@ -39,16 +39,21 @@ async function savePresets(kitName: string, withB: boolean, contents: readonly U
   return { paths, copy: 1 };
 }
 
-/** The names the presets of `now`'s kit are saved under (before any numbering). */
-export function presetNamesFor(withB: boolean, now: Date): string[] {
-  return presetFileNames(microtonicKitName(now), withB);
+/** The names the presets of the kit `kitName` are saved under (before any numbering). */
+export function presetNamesFor(withB: boolean, kitName: string): string[] {
+  return presetFileNames(kitName, withB);
 }
 
-/** Saves the kit as two presets (four with the B ends) and says where they went. */
-export async function exportForMicrotonic(doc: StudioDocument, withB: boolean, now = new Date()): Promise<void> {
-  const contents = kitPresetTexts(doc, withB).map(encode);
-  const saved = await runLabelled("Export for Microtonic", FRIENDLY_MESSAGES.exportMicrotonic, () => savePresets(microtonicKitName(now), withB, contents));
+/** Saves a kit as two presets (four with the B ends) named after `kitName`, and says where they went. */
+export async function exportKitForMicrotonic(kit: Pick<StudioDocument, "kit" | "voiceNames">, withB: boolean, kitName: string): Promise<void> {
+  const contents = kitPresetTexts(kit, withB).map(encode);
+  const saved = await runLabelled("Export for Microtonic", FRIENDLY_MESSAGES.exportMicrotonic, () => savePresets(kitName, withB, contents));
   if (saved && saved.paths.length > 0) notify("Saved", presetsSavedMessage(saved), "green");
+}
+
+/** The Studio's kit, named after the day: "Kit 2026-12-15 1-8.mtpreset". */
+export function exportForMicrotonic(doc: StudioDocument, withB: boolean, now = new Date()): Promise<void> {
+  return exportKitForMicrotonic(doc, withB, microtonicKitName(now));
 }
 
 /** Saves end A of sound `index` (0..15) as "{sound name}.mtdrum". */

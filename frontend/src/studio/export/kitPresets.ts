@@ -9,7 +9,7 @@ const HALF_STARTS = [0, 8];
  * The preset texts of the kit, in the order of `presetFileNames`: sounds 1–8 and 9–16 of the
  * A ends, then, when `withB`, the same halves of the B ends.
  */
-export function kitPresetTexts(doc: StudioDocument, withB: boolean): string[] {
+export function kitPresetTexts(doc: Pick<StudioDocument, "kit" | "voiceNames">, withB: boolean): string[] {
   const ends = withB ? (["left", "right"] as const) : (["left"] as const);
   return ends.flatMap((end) =>
     HALF_STARTS.map((first) =>
