@@ -1,0 +1,20 @@
+// Recording a device's transfer: the capture controller of one take, its recorders, the input
+// list and the small components the receive pages show.
+
+import { CaptureController } from "./controller/captureController";
+import type { CaptureClock } from "./controller/clock";
+import type { CaptureProfile } from "./profile";
+import { CaptureRecorder } from "./recorders/captureRecorder";
+
+export { CaptureController, InputLostError, type CapturePhase, type CaptureSnapshot } from "./controller/captureController";
+export type { CaptureOutcome, CaptureTake, StartedBy, TakeEnd } from "./controller/take";
+export { PO32_CAPTURE, po33CaptureProfile, ARMED_TEXTS, waitWords, type CaptureProfile, type CaptureTexts } from "./profile";
+export { InputRefusedError, EngineStartError, ENGINE_DIDNT_START } from "./recorders/refusals";
+export type { Recorder, LevelReport, RecorderEnd, RecordedAudio } from "./recorders/recorder";
+export { inputErrorKind, inputErrorText, DISCONNECTED_TEXT, type InputErrorKind, type InputErrorText } from "./rules/inputErrors";
+export { HISTORY_SLICES } from "./rules/levelHistory";
+
+/** A controller for takes of `profile` on the app's recorder (native, else the web view). */
+export function createCaptureController(profile: CaptureProfile, clock?: CaptureClock): CaptureController {
+  return new CaptureController({ profile, recorder: new CaptureRecorder(profile.channels, (rate) => profile.limitS(rate)), clock });
+}
