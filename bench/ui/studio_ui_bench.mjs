@@ -4,7 +4,10 @@
 // dragged. Prints numbers; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env VOLTANE_BIN=build/default/src/shell/voltane node bench/ui/studio_ui_bench.mjs
-import { launchApp } from "../../tests/e2e/lib/app.mjs";
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { binary, launchApp, until } from "../../tests/e2e/lib/app.mjs";
 import { uiDriver } from "../../tests/e2e/lib/ui.mjs";
 
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((p / 100) * values.length))];
@@ -80,5 +83,24 @@ try {
   const gaps = await app.session.execute(`window.__stopGaps = true; return window.__gaps.slice(1);`);
   console.log(`Frame gaps while dragging a parameter: ${summary(gaps)}`);
 } finally {
-  await app.close();
+  await app.close({ keepFolders: true });
 }
+
+// A user's start: the app launched on its own (no web driver, so the splash shows), on the
+// profile made above. The Studio logs once per run how long after the splash's end it could be
+// used; each launch is ended by its PID once that line is there.
+const logFile = join(app.logDir, "session.log");
+const startupLines = () => (existsSync(logFile) ? [...readFileSync(logFile, "utf8").matchAll(/Studio interactive (\d+) ms after the splash/g)].map((m) => Number(m[1])) : []);
+const afterSplash = [];
+for (let run = 0; run < 5; run++) {
+  const seen = startupLines().length;
+  const child = spawn(binary, [], { env: app.env, stdio: "ignore" });
+  try {
+    await until(() => startupLines().length > seen, "the Studio's start-up line in the session log", 60000);
+    afterSplash.push(startupLines().at(-1));
+  } finally {
+    child.kill("SIGTERM");
+    await new Promise((resolve) => child.once("exit", resolve));
+  }
+}
+console.log(`Studio interactive after the splash ends, launched as a user would: ${summary(afterSplash)}`);

@@ -1,5 +1,6 @@
 import { Stack, Tabs, Text } from "@mantine/core";
 import { useEffect, useState } from "react";
+import { log } from "../shell/log";
 import { onShortcut } from "../shell/shortcuts/handlers";
 import { AutosaveNotice } from "./components/AutosaveNotice";
 import { ChainView } from "./components/ChainView";
@@ -36,11 +37,21 @@ export default function StudioPage() {
   );
 }
 
+/** Whether this run has said how soon the Studio was ready (only its first showing counts). */
+let startupReported = false;
+
+/** Marks the moment the Studio can be used, and logs it once per run, counted from the splash's end. */
+function markInteractive(): void {
+  performance.mark("studio-interactive");
+  const splashClosed = performance.getEntriesByName("splash-closed")[0];
+  if (startupReported || !splashClosed) return;
+  startupReported = true;
+  log.info(`Studio interactive ${Math.round(performance.now() - splashClosed.startTime)} ms after the splash`);
+}
+
 function StudioEditor({ app }: { app: StudioApp }) {
   const [view, setView] = useState<string>("Grid");
-  useEffect(() => {
-    performance.mark("studio-interactive");
-  }, []);
+  useEffect(markInteractive, []);
   useEffect(() => {
     const offs = [
       onShortcut("undo", () => app.store.undo()),
