@@ -77,7 +77,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("CaptureController", () => {
   it("runs a take through lead-in, armed, recording and a silence stop, then trims it", async () => {
-    const { clock, recorder, controller, outcomes, levels } = setup();
+    const { recorder, controller, outcomes, levels } = setup();
     await controller.start("mic-1");
     expect(recorder.start).toHaveBeenCalledWith("mic-1", expect.any(Function), expect.any(Function));
     expect(controller.getSnapshot()).toMatchObject({ phase: "lead-in", leadInSecondsLeft: 5, inputName: "Mic", armedWaitS: 75 });
