@@ -18,3 +18,10 @@ export { HISTORY_SLICES } from "./rules/levelHistory";
 export function createCaptureController(profile: CaptureProfile, clock?: CaptureClock): CaptureController {
   return new CaptureController({ profile, recorder: new CaptureRecorder(profile.channels, (rate) => profile.limitS(rate)), clock });
 }
+export { InputStore, type InputsSnapshot } from "./inputs/inputStore";
+export { DEFAULT_INPUT_LABEL, UNNAMED_HINT, type InputOption } from "./inputs/inputList";
+export { InputDevicePicker } from "./components/InputDevicePicker";
+export { InputLevelMeter } from "./components/InputLevelMeter";
+export { LevelHistory } from "./components/LevelHistory";
+export { CaptureStatus, clockText } from "./components/CaptureStatus";
+export { useCaptureSnapshot, useInputs } from "./components/hooks";
