@@ -3,6 +3,7 @@ import { VolumeControl } from "../../audio/VolumeControl";
 import { PlayButton } from "../playback/PlayButton";
 import { BounceButton } from "../bounce/BounceButton";
 import { ExportMicrotonicButton } from "../export/ExportMicrotonicButton";
+import { StudioSendButton } from "../../transfer/send/StudioSendButton";
 import { useStudioApp, useStudioState } from "../useStudio";
 import type { SaveKind } from "../saveToLibrary";
 import { shownName } from "./soundNames";
@@ -36,6 +37,7 @@ export function StudioHeader({ onSave }: Props) {
             <Menu.Item onClick={() => onSave("voice")} data-testid="save-voice">{shownName(state.doc.voiceNames, state.view.selected)}</Menu.Item>
           </Menu.Dropdown>
         </Menu>
+        <StudioSendButton />
         <BounceButton />
         <ExportMicrotonicButton />
       </Group>

@@ -23,7 +23,6 @@ export interface TransferPlay {
 
 export class TransferPlayer {
   private generation = 0;
-  private sounding: Sounding | null = null;
   private stopRequested: (() => void) | null = null;
 
   constructor(private readonly output: TransferOutput, private readonly arbiter: Arbiter = APP_ARBITER) {
@@ -55,7 +54,6 @@ export class TransferPlayer {
 
     const started = this.output.play(samples, sampleRate).then((s) => {
       sounding = s;
-      if (current()) this.sounding = s;
       if (stopped) s.stop();
       return s;
     });
@@ -67,7 +65,6 @@ export class TransferPlayer {
       ),
     ]).then((end) => {
       if (current()) {
-        this.sounding = null;
         this.stopRequested = null;
         this.arbiter.end();
       }
