@@ -2,12 +2,15 @@
 // else the web view's own enumerateDevices; and how the system tells of a change of devices.
 
 import { listAudioInputs, onAudioInDevicesChanged } from "../../shell/platform/audioIn";
-import { nativeCaptureUsable, noteNativeUnavailable } from "../recorders/captureRecorder";
+import { nativeCaptureUsable, noteNativeUnavailable, onInputAccess } from "../recorders/captureRecorder";
 import type { RawInput } from "./inputList";
 
 export interface InputSource {
   list(): Promise<RawInput[]>;
-  /** Calls `changed` whenever devices come or go; returns the function that stops listening. */
+  /**
+   * Calls `changed` whenever devices come or go, or an input was opened (which gives the web
+   * view's inputs their names); returns the function that stops listening.
+   */
   watch(changed: () => void): () => void;
   /** Whether the web view reports the microphone permission as denied. */
   permissionDenied(): Promise<boolean>;
@@ -40,8 +43,10 @@ export const systemInputs: InputSource = {
       );
     }
     navigator.mediaDevices?.addEventListener?.("devicechange", changed);
+    const stopAccess = onInputAccess(changed);
     return () => {
       stopped = true;
+      stopAccess();
       stopNative?.();
       navigator.mediaDevices?.removeEventListener?.("devicechange", changed);
     };

@@ -15,6 +15,16 @@ import { ALREADY_RECORDING, NOT_RECORDING, type FrameCap, type RecordedAudio, ty
 import { WebRecorder } from "./webRecorder";
 
 let nativeUnavailable: string | null = null;
+const accessListeners = new Set<() => void>();
+
+/**
+ * Calls `listener` after every successful opening of an input: the web view names its inputs
+ * only once access was given, so the input list is worth reading again then.
+ */
+export function onInputAccess(listener: () => void): () => void {
+  accessListeners.add(listener);
+  return () => accessListeners.delete(listener);
+}
 
 /** Whether native capture is still believed to work (false once it answered it doesn't). */
 export function nativeCaptureUsable(): boolean {
@@ -55,6 +65,7 @@ export class CaptureRecorder implements Recorder {
     try {
       const started = await this.startEither(args);
       removeKey(KEYS.micDenied);
+      for (const listener of [...accessListeners]) listener();
       return started;
     } catch (error) {
       if (inputErrorKind(error) === "denied") writeKey(KEYS.micDenied, "1");

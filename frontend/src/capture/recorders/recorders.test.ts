@@ -3,7 +3,7 @@ import { emit } from "../../ipc";
 import { setTransport, transport, type Answer } from "../../ipc/transport";
 import { KEYS } from "../../shell/prefs/keys";
 import { readKey, useStorage, writeKey } from "../../shell/prefs/storage";
-import { CaptureRecorder, resetNativeCapture } from "./captureRecorder";
+import { CaptureRecorder, onInputAccess, resetNativeCapture } from "./captureRecorder";
 import { NativeRecorder } from "./nativeRecorder";
 import type { RecordedAudio, Recorder, RecorderEnd, RecorderStarted } from "./recorder";
 import { stereoRefusal } from "./refusals";
@@ -134,8 +134,12 @@ describe("CaptureRecorder", () => {
     expect(web.start).not.toHaveBeenCalled();
     code = "";
     writeKey(KEYS.micDenied, "1");
+    let accesses = 0;
+    const stop = onInputAccess(() => accesses++);
     await recorder.start(null, () => undefined, () => undefined);
+    stop();
     expect(readKey(KEYS.micDenied)).toBeNull();
+    expect(accesses).toBe(1);
   });
 });
 

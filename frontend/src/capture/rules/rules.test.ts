@@ -69,8 +69,13 @@ describe("lead-in", () => {
     expect(feed(points).earlyStart).toBeNull();
   });
 
-  it("counts the very first report as floor even when above 0.25", () => {
-    expect(feed([{ t: 0, level: 0.3 }]).noiseFloor).toBe(0.3);
+  it.each([
+    ["the very first report", [{ t: 0, level: 0.3 }], 0.3],
+    ["a hum that comes in after silent reports and a partial window", [...run(0, 200, 0), { t: 200, level: 0.31 }, ...run(220, 3000, 0.43)], 0.43],
+  ])("counts %s as noise even when above 0.25", (_name, points, floor) => {
+    const state = feed(points);
+    expect(state.noiseFloor).toBe(floor);
+    expect(state.earlyStart).toBeNull();
   });
 });
 

@@ -3,6 +3,9 @@
 //
 // During the lead-in the controller learns the input's noise floor N, which sets this take's
 // threshold θ = max(0.25, N + 0.1): a humming input must rise clearly above its hum to count.
+// An input doesn't read true at once: the recorder reports silence until samples flow, and the
+// first windows of a humming input may catch only part of a cycle. So every report during the
+// first SETTLE_MS of input counts as noise, as the first report alone would on a settled input.
 // Reports more than 500 ms apart say nothing about the time between them, so a rise that spans
 // such a gap is not trusted to have been held.
 
@@ -19,6 +22,8 @@ export const EARLY_START_LEVEL = 0.5;
 export const HOLD_MS = 1000;
 /** Reports further apart than this break a held level or a quiet period. */
 export const REPORT_GAP_MS = 500;
+/** How long after the first report with any input all levels below EARLY_START_LEVEL count as noise. */
+export const SETTLE_MS = 300;
 
 /** θ for noise floor `noiseFloor`. */
 export function thresholdFor(noiseFloor: number): number {
@@ -30,20 +35,23 @@ export interface LeadInState {
   /** When the current run of levels at or above θ began, or null. */
   readonly risingSince: number | null;
   readonly lastT: number | null;
+  /** When the first report with any input came, or null. */
+  readonly inputSince: number | null;
   /** The start time of a transfer that began during the lead-in, once seen. */
   readonly earlyStart: number | null;
 }
 
-export const LEAD_IN_START: LeadInState = { noiseFloor: 0, risingSince: null, lastT: null, earlyStart: null };
+export const LEAD_IN_START: LeadInState = { noiseFloor: 0, risingSince: null, lastT: null, inputSince: null, earlyStart: null };
 
-/** Reads one lead-in report: raises the noise floor on quiet, or finds an early start. */
+/** Reads one lead-in report: raises the noise floor on quiet (or while settling), or finds an early start. */
 export function leadInStep(state: LeadInState, point: LevelPoint): LeadInState {
   if (state.earlyStart !== null) return state;
-  const first = state.lastT === null;
-  const rising = !first && point.t - state.lastT! > REPORT_GAP_MS ? null : state.risingSince;
-  const base = { ...state, lastT: point.t };
+  const rising = state.lastT !== null && point.t - state.lastT > REPORT_GAP_MS ? null : state.risingSince;
+  const inputSince = state.inputSince ?? (point.level > 0 ? point.t : null);
+  const settling = inputSince === null || point.t - inputSince < SETTLE_MS;
+  const base = { ...state, lastT: point.t, inputSince };
   if (point.level >= EARLY_START_LEVEL) return { ...base, risingSince: rising, earlyStart: rising ?? point.t };
-  if (first || point.level < thresholdFor(state.noiseFloor)) {
+  if (settling || point.level < thresholdFor(state.noiseFloor)) {
     return { ...base, noiseFloor: Math.max(state.noiseFloor, point.level), risingSince: null };
   }
   const since = rising ?? point.t;
