@@ -1,5 +1,15 @@
 // Recording a device's transfer: the capture controller of one take, its recorders, the input
 // list and the small components the receive pages show.
+//
+// A receive panel typically holds, for its lifetime:
+//   const inputs = new InputStore();            // inputs.watch() while shown; inputs.refresh() on open
+//   const capture = createCaptureController(PO32_CAPTURE);
+//   capture.onOutcome((o) => …);                // "take" | "nothing-heard" | "failed"
+// and on Record: capture.start(inputs.getSnapshot().chosenId), explaining a rejection with
+// inputs.explainStartError(error) (null: not an input error). It renders
+// <InputDevicePicker store={inputs} />, and from useCaptureSnapshot(capture):
+// <InputLevelMeter levels={s.levels} />, <CaptureStatus snapshot={s} profile={PO32_CAPTURE} />,
+// <LevelHistory history={s.history} />.
 
 import { CaptureController } from "./controller/captureController";
 import type { CaptureClock } from "./controller/clock";
@@ -8,7 +18,7 @@ import { CaptureRecorder } from "./recorders/captureRecorder";
 
 export { CaptureController, InputLostError, type CapturePhase, type CaptureSnapshot } from "./controller/captureController";
 export type { CaptureOutcome, CaptureTake, StartedBy, TakeEnd } from "./controller/take";
-export { PO32_CAPTURE, po33CaptureProfile, ARMED_TEXTS, waitWords, type CaptureProfile, type CaptureTexts } from "./profile";
+export { PO32_CAPTURE, po33CaptureProfile, ARMED_TEXTS, STOP_TAKE_CONFIRM, waitWords, type CaptureProfile, type CaptureTexts } from "./profile";
 export { InputRefusedError, EngineStartError, ENGINE_DIDNT_START } from "./recorders/refusals";
 export type { Recorder, LevelReport, RecorderEnd, RecordedAudio } from "./recorders/recorder";
 export { inputErrorKind, inputErrorText, DISCONNECTED_TEXT, type InputErrorKind, type InputErrorText } from "./rules/inputErrors";

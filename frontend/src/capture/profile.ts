@@ -30,6 +30,13 @@ export interface CaptureProfile {
   readonly texts: CaptureTexts;
 }
 
+/** The question before a running take is stopped by hand. */
+export const STOP_TAKE_CONFIRM = {
+  title: "Stop Recording?",
+  confirm: "Stop and Keep Take",
+  cancel: "Keep Recording",
+} as const;
+
 const PO32_ARMED_WAIT_S = 75;
 const PO32_BUDGET_S = 40;
 

@@ -176,15 +176,16 @@ describe("CaptureController", () => {
     expect(snapshot.elapsedS).toBeCloseTo(0.5, 6);
   });
 
-  it("ends the take as full, keeping what was recorded, when the recorder says so", async () => {
+  it.each(["full", "lost", "memory"] as const)("ends the take as %s, keeping what was recorded, when the recorder says so", async (reason) => {
     const { recorder, controller, outcomes, levels } = setup();
     await controller.start(null);
     controller.recordNow();
     levels(1000, 0.6);
     recorder.audio = { channels: [recording(2, 0, 2)], sampleRate: RATE };
-    recorder.onEnded!({ reason: "full", message: "cap reached" });
+    recorder.onEnded!({ reason, message: "what happened" });
     await settle();
-    expect(outcomes[0]).toMatchObject({ kind: "take", take: { endedBy: "full", endMessage: "cap reached" } });
+    expect(outcomes[0]).toMatchObject({ kind: "take", take: { endedBy: reason, endMessage: "what happened" } });
+    expect((outcomes[0] as { take: { left: Float32Array } }).take.left.length).toBe(2000);
   });
 
   it("fails with the input lost when it vanishes before the transfer started", async () => {
