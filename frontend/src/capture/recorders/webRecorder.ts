@@ -11,6 +11,8 @@ import { fullMessage } from "./nativeRecorder";
 
 /** Longest wait for the last block after asking the worklet to flush. */
 const FLUSH_WAIT_MS = 500;
+/** An engine not running this long after it was asked to is taken as not starting. */
+const ENGINE_START_WAIT_MS = 3000;
 const PROCESSING_OFF = { echoCancellation: false, noiseSuppression: false, autoGainControl: false } as const;
 
 export const LOST_MESSAGE = "The input was disconnected, so I kept what was recorded until then.";
@@ -52,7 +54,7 @@ export class WebRecorder implements Recorder {
       }
       context = makeContext(settings.sampleRate);
       await context.audioWorklet.addModule(processorUrl);
-      await context.resume();
+      await Promise.race([context.resume(), new Promise((resolve) => setTimeout(resolve, ENGINE_START_WAIT_MS))]);
       if (context.state !== "running") throw new EngineStartError();
       const rate = context.sampleRate;
       const node = new AudioWorkletNode(context, "voltane-capture", {
