@@ -81,6 +81,12 @@ async function openSend(choice) {
   await ui.waitFor("send-dialog");
 }
 
+// Keeps a picture of the window once the dialog's opening transition has settled.
+async function picture(name) {
+  await sleep(400);
+  await ui.keepScreenshot(name);
+}
+
 async function closeDialog() {
   await ui.press("\uE00C");
   await until(async () => (await phase()) === null, "the send dialog to close");
@@ -155,7 +161,6 @@ test("Export WAV writes the render itself", async () => {
 test("Stop mid-send says where it stopped", async () => {
   await openSend("Kit");
   await until(async () => /Takes about/.test(await ui.textOf("send-length")), "the render");
-  await ui.keepScreenshot("send-before-stop-test");
   await ui.tap("send-play");
   await inPhase("sending", 10000);
   await until(async () => /^Sent 0:0[2-9]$/.test(await ui.textOf("send-elapsed")), "two seconds sent", 15000);
@@ -173,19 +178,18 @@ test("the send dialog in every phase, light and dark", async () => {
 
     await openSend("Sound");
     await until(async () => /Takes about/.test(await ui.textOf("send-length")), "the render");
-    await ui.keepScreenshot(`send-ready-${theme}`);
+    await picture(`send-ready-${theme}`);
     await ui.tap("send-play");
     await inPhase("sending", 10000);
-    await sleep(600);
-    await ui.keepScreenshot(`send-sending-${theme}`);
+    await picture(`send-sending-${theme}`);
     await inPhase("done");
-    await ui.keepScreenshot(`send-done-${theme}`);
+    await picture(`send-done-${theme}`);
     await ui.tap("send-play-again");
     await inPhase("sending", 10000);
     await sleep(300);
     await ui.click("send-stop");
     await inPhase("stopped");
-    await ui.keepScreenshot(`send-stopped-${theme}`);
+    await picture(`send-stopped-${theme}`);
     await closeDialog();
 
     // An empty pattern cannot be sent: the dialog says why.
@@ -195,7 +199,7 @@ test("the send dialog in every phase, light and dark", async () => {
     await openSend("Pattern 12");
     await inPhase("failed");
     assert.equal((await ui.textOf("send-error")).trim(), "Pattern 12 is empty. Turn some steps on first.");
-    await ui.keepScreenshot(`send-failed-${theme}`);
+    await picture(`send-failed-${theme}`);
     await closeDialog();
     await ui.click("nav-studio");
     await ui.click("pattern-1");

@@ -134,12 +134,20 @@ describe("SendStore", () => {
     expect(h.store.total).toBe(10);
   });
 
-  it("opens at failed with the reason when the request cannot be made", () => {
+  it("opens at failed with the reason when the request cannot be made, and Try Again makes it anew", async () => {
     const h = harness();
-    h.store.open(() => {
-      throw new UserFacingError("Pattern 4 is empty. Turn some steps on first.");
-    }, { kind: "pattern", what: "Pattern 4" });
+    let empty = true;
+    const build = () => {
+      if (empty) throw new UserFacingError("Pattern 4 is empty. Turn some steps on first.");
+      return { ...kit, kind: "pattern" as const, what: "Pattern 4" };
+    };
+    h.store.open(build, { kind: "pattern", what: "Pattern 4" });
     expect(h.store.getSnapshot()).toMatchObject({ open: true, phase: "failed", error: "Pattern 4 is empty. Turn some steps on first." });
+    empty = false;
+    h.store.retry();
+    await h.rendered();
+    expect(h.store.getSnapshot()).toMatchObject({ phase: "ready", what: "Pattern 4", error: null });
+    expect(h.store.total).toBe(30);
   });
 
   it("closing while sending stops the transfer", async () => {

@@ -47,6 +47,8 @@ type Listener = () => void;
 export class SendStore {
   private state: SendState = CLOSED;
   private request: RenderRequest | null = null;
+  /** How the open dialog's request is made, to make it again on "Try Again". */
+  private source: { build: () => RenderRequest; fallback: Pick<RenderRequest, "kind" | "what"> } | null = null;
   private generation = 0;
   private stopTicking: (() => void) | null = null;
   /** The last position the player reported and when, to place a Stop between two reports. */
@@ -78,6 +80,7 @@ export class SendStore {
    */
   open(build: () => RenderRequest, fallback: Pick<RenderRequest, "kind" | "what">): void {
     this.halt();
+    this.source = { build, fallback };
     let request: RenderRequest;
     try {
       request = build();
@@ -166,9 +169,15 @@ export class SendStore {
     this.set({ ...this.state, phase: "stopped", elapsed });
   }
 
-  /** "Try Again": renders again when there is nothing rendered, else plays again. */
+  /**
+   * "Try Again": makes the request again when it could not be made (the user may have fixed
+   * it meanwhile), renders again when there is nothing rendered, else plays again.
+   */
   retry(): void {
-    if (!this.request) return;
+    if (!this.request) {
+      if (this.source) this.open(this.source.build, this.source.fallback);
+      return;
+    }
     if (this.state.pcm) void this.play();
     else void this.render();
   }
@@ -190,6 +199,7 @@ export class SendStore {
     if (!this.state.open) return;
     this.halt();
     this.request = null;
+    this.source = null;
     this.set(CLOSED);
   }
 
