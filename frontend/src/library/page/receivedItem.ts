@@ -1,9 +1,8 @@
 import type { NewLibraryItem } from "../items";
-import { loadReceived, type DecodedTransfer } from "../../studio/actions/received";
+import type { DecodedTransfer } from "../../studio/actions/received";
 import { plural } from "../../studio/actions/snapshot";
-import { factoryView } from "../../studio/model/factory";
-import { loadSnapshot, snapshotOf } from "../../studio/model/snapshot";
-import type { StudioState } from "../../studio/model/types";
+import { snapshotOf } from "../../studio/model/snapshot";
+import { receivedOverDefaults } from "../../transfer/decode";
 
 // A PO-32 recording added to the Library: a backup when the device sent patterns or its state,
 // else a kit of the sounds that came through. Whatever did not come through keeps the default
@@ -21,11 +20,6 @@ export interface ReceivedItem {
 
 const SOUND_ENDS = 32;
 
-/** A Studio of default sounds with no names, patterns or chain, to load the recording over. */
-function blankStudio(): StudioState {
-  return { doc: loadSnapshot({})!, view: factoryView() };
-}
-
 const instrumentOf = (instrument: number) => Math.min(16, Math.max(1, Math.round(instrument)));
 
 /** The name of a file without its extension. */
@@ -38,7 +32,7 @@ export function itemFromRecording(received: ReceivedTransfer, fileName: string):
   const hasWhole = received.patterns.length > 0 || received.state !== null;
   if (!hasWhole && received.patches.length === 0) return null;
   const name = nameOfFile(fileName);
-  const doc = loadReceived.perform(blankStudio(), received).state.doc;
+  const doc = receivedOverDefaults(received);
   const endedEarly = received.done ? "" : " The recording ended early.";
   if (hasWhole) {
     const ends = new Set(received.patches.map((p) => `${instrumentOf(p.instrument)}:${p.side === 1 ? 1 : 0}`)).size;

@@ -4,6 +4,8 @@
 export interface Recording {
   readonly samples: Float32Array;
   readonly sampleRate: number;
+  /** How many channels the file had before they were averaged. */
+  readonly channels: number;
 }
 
 const ascii = (bytes: Uint8Array, at: number) => String.fromCharCode(...bytes.subarray(at, at + 4));
@@ -36,5 +38,5 @@ export async function recordingSamples(file: Blob): Promise<Recording> {
     const data = buffer.getChannelData(channel);
     for (let i = 0; i < data.length; i++) samples[i] += data[i] / buffer.numberOfChannels;
   }
-  return { samples, sampleRate: buffer.sampleRate };
+  return { samples, sampleRate: buffer.sampleRate, channels: buffer.numberOfChannels };
 }

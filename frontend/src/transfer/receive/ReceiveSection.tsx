@@ -1,4 +1,176 @@
-/** Getting the PO-32's backup back: recording or opening a WAV (being built). */
+import { Alert, Button, Group, Loader, Paper, Stack, Text, Title } from "@mantine/core";
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { useNavigate } from "react-router";
+import { CaptureStatus, InputDevicePicker, InputLevelMeter, LevelHistory, PO32_CAPTURE, STOP_TAKE_CONFIRM, useCaptureSnapshot } from "../../capture";
+import { po33PagesOn, readFeatureFlags } from "../../shell/flags";
+import { isCompleteBackup } from "../decode";
+import { OpenWavButton } from "./components/OpenWavButton";
+import { ReceiveQuestion, type Question } from "./components/ReceiveQuestion";
+import { ResultView } from "./components/ResultView";
+import { TakesCardView } from "./components/TakesCardView";
+import { loadInStudio, saveBackup, saveKit, saveRecording } from "./finish/finishing";
+import { openTransferWav } from "./openWav";
+import { handToPo33 } from "./po33Handoff";
+import { receiveSession } from "./receiveSession";
+import { offeredActions } from "./takes/cardActions";
+import { holdsUnsavedWork } from "./takes/receiveState";
+import { takesHeld } from "./takes/takesRules";
+import { LOAD_PARTIAL_QUESTION, PO33_HANDOFF, processingTexts, RECEIVE_INTRO, startOverQuestion } from "./texts/receiveTexts";
+
+/** "Get from PO-32": record the device's backup or open a WAV of one, and do something with what came through. */
 export function ReceiveSection() {
-  return null;
+  const { flow, capture, inputs } = receiveSession();
+  const state = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const snapshot = useCaptureSnapshot(capture);
+  const navigate = useNavigate();
+  const [question, setQuestion] = useState<Question | null>(null);
+
+  useEffect(() => {
+    const stopWatching = inputs.watch();
+    void inputs.refresh();
+    return stopWatching;
+  }, [inputs]);
+
+  const capturing = snapshot.phase !== "idle";
+  const busy = capturing || state.view.kind === "processing";
+  const view = state.view;
+
+  const record = () => void capture.start(inputs.getSnapshot().chosenId).catch(() => undefined);
+  const askToDiscard = (then: () => void) => {
+    if (!holdsUnsavedWork(state)) return then();
+    const held = takesHeld(state);
+    const { title, body } = startOverQuestion(Math.max(1, held));
+    setQuestion({ title, body, confirm: "Discard", cancel: "Keep", onConfirm: then });
+  };
+  const startOver = () => askToDiscard(() => flow.startOver());
+  const openFile = (file: File) => askToDiscard(() => void openTransferWav(flow, file, po33PagesOn(readFeatureFlags())));
+  const stop = () =>
+    setQuestion({ title: STOP_TAKE_CONFIRM.title, body: "", confirm: STOP_TAKE_CONFIRM.confirm, cancel: STOP_TAKE_CONFIRM.cancel, onConfirm: () => void capture.stop() });
+  const load = () => {
+    if (view.kind !== "done") return;
+    const run = () => void loadInStudio(flow, () => navigate("/studio"));
+    if (isCompleteBackup(view.result)) return run();
+    setQuestion({ ...LOAD_PARTIAL_QUESTION, onConfirm: run });
+  };
+
+  const offered = offeredActions(state);
+  return (
+    <Paper withBorder p="md" data-testid="receive-section" data-view={view.kind} data-capture={snapshot.phase}>
+      <Stack gap="md">
+        <div>
+          <Title order={3}>Get from PO-32</Title>
+          <Text size="sm" c="dimmed">
+            {RECEIVE_INTRO}
+          </Text>
+        </div>
+        <InputDevicePicker store={inputs} disabled={capturing} />
+        <InputLevelMeter levels={snapshot.levels} />
+        <Group gap="sm" align="center">
+          {!capturing && (
+            <Button onClick={record} disabled={busy} data-testid="receive-record">
+              Record
+            </Button>
+          )}
+          {(snapshot.phase === "lead-in" || snapshot.phase === "armed") && (
+            <Button variant="light" onClick={() => capture.recordNow()} data-testid="receive-record-now">
+              Record Now
+            </Button>
+          )}
+          {capturing && (
+            <Button color="red" variant="light" onClick={stop} disabled={snapshot.phase === "starting" || snapshot.phase === "stopping"} data-testid="receive-stop">
+              Stop
+            </Button>
+          )}
+          <OpenWavButton onFile={openFile} disabled={busy} />
+        </Group>
+        {capturing && (
+          <Stack gap="xs" data-testid="receive-capturing">
+            <CaptureStatus snapshot={snapshot} profile={PO32_CAPTURE} />
+            {snapshot.phase === "recording" && <LevelHistory history={snapshot.history} />}
+          </Stack>
+        )}
+        {!capturing && view.kind === "processing" && (
+          <Group gap="sm" data-testid="receive-processing">
+            <Loader size="sm" />
+            <div>
+              <Title order={4}>{processingTexts(view.source, view.silenceStopped).title}</Title>
+              <Text size="sm">{processingTexts(view.source, view.silenceStopped).body}</Text>
+            </div>
+          </Group>
+        )}
+        {!capturing && view.kind === "failed" && (
+          <Alert color="red" title={view.title} data-testid="receive-failed">
+            <Stack gap="xs">
+              <Text size="sm" data-testid="receive-failed-message">
+                {view.message}
+              </Text>
+              {state.takes.length > 0 && (
+                <Group gap="sm">
+                  <Button size="xs" onClick={record} data-testid="receive-failed-record">
+                    Record Take {state.takes.length + 1}
+                  </Button>
+                  <Button size="xs" variant="subtle" color="red" onClick={startOver} data-testid="receive-failed-start-over">
+                    Start Over
+                  </Button>
+                </Group>
+              )}
+            </Stack>
+          </Alert>
+        )}
+        {!capturing && view.kind === "takes" && offered && (
+          <TakesCardView
+            card={view.card}
+            rows={view.rows}
+            busy={busy}
+            actions={{
+              recordTake: offered.recordTake === null ? undefined : { number: offered.recordTake, run: record },
+              useTake: offered.useTake === null ? undefined : { number: offered.useTake, run: () => void flow.useSetAsideTake() },
+              useWhatCameThrough: offered.useWhatCameThrough ? () => flow.useWhatCameThrough() : undefined,
+              saveWavs: { takes: offered.saveWavs, run: () => void saveRecording(flow) },
+              startOver,
+            }}
+          />
+        )}
+        {!capturing && view.kind === "done" && (
+          <Stack gap="sm">
+            {view.card && <TakesCardView card={view.card} rows={view.rows} busy={busy} actions={{}} />}
+            <ResultView
+              result={view.result}
+              takes={state.takes}
+              name={state.name}
+              onName={(name) => flow.setName(name)}
+              busy={busy}
+              actions={{
+                loadInStudio: load,
+                saveBackup: () => void saveBackup(flow),
+                saveKit: () => void saveKit(flow),
+                saveRecording: () => void saveRecording(flow),
+              }}
+            />
+          </Stack>
+        )}
+        {view.kind === "po33" && (
+          <Alert color="grape" title={PO33_HANDOFF.title} data-testid="receive-po33">
+            <Stack gap="xs">
+              <Text size="sm">{PO33_HANDOFF.body}</Text>
+              <Group>
+                <Button
+                  size="xs"
+                  onClick={() => {
+                    handToPo33(view.file);
+                    flow.startOver();
+                    navigate("/po33");
+                  }}
+                  data-testid="receive-open-po33"
+                >
+                  {PO33_HANDOFF.action}
+                </Button>
+              </Group>
+            </Stack>
+          </Alert>
+        )}
+      </Stack>
+      <ReceiveQuestion question={question} onClose={() => setQuestion(null)} />
+    </Paper>
+  );
 }

@@ -91,6 +91,25 @@ export class ReceiveFlow {
     });
   }
 
+  /**
+   * An opened file: `load` reads it into a take (or finds it is a PO-33 backup, when it has
+   * shown that itself and resolves null). A file that can't be read shows the transfer-file message.
+   */
+  async receiveFile(fileName: string, load: () => Promise<ReceivedTake | null>): Promise<void> {
+    const number = ++this.request;
+    this.set({ ...INITIAL_RECEIVE, view: { kind: "processing", source: "file", silenceStopped: false, partial: null } });
+    let take: ReceivedTake | null;
+    try {
+      take = await load();
+    } catch (error) {
+      if (number !== this.request) return;
+      this.decoders.logError(`[Decode ${fileName}] ${errorText(error)}`);
+      this.set(readingFailed(INITIAL_RECEIVE, "file"));
+      return;
+    }
+    if (take && number === this.request) await this.receiveTake(take);
+  }
+
   /** "Use Take {n}": the take set aside, read on its own. */
   useSetAsideTake(): Promise<void> {
     const take = this.state.setAside;
@@ -106,6 +125,12 @@ export class ReceiveFlow {
   startOver(): void {
     this.request++;
     this.set(startOver());
+  }
+
+  /** A take that could not be recorded: the takes kept so far stay for another try. */
+  showFailure(title: string, message: string): void {
+    this.request++;
+    this.set({ ...this.state, setAside: null, view: { kind: "failed", title, message } });
   }
 
   setName(name: string): void {
