@@ -206,3 +206,31 @@ test("the send dialog in every phase, light and dark", async () => {
     await ui.click("nav-transfer");
   }
 });
+
+test("the Studio's send menu reports on the status line, and Stop stops it", async () => {
+  await ui.click("nav-studio");
+  await ui.waitFor("studio-grid");
+  const shown = new Set();
+  const statusIs = (text, timeoutMs = 30000) =>
+    until(
+      async () => {
+        const now = (await ui.textOf("status-line")).trim();
+        shown.add(now);
+        return now === text;
+      },
+      `the status line to read ${text}`,
+      timeoutMs,
+    );
+  await ui.click("studio-send");
+  await ui.click("studio-send-sound");
+  await statusIs("Sound 1 sent.");
+  assert.ok(shown.has("Sending Sound 1..."), [...shown].join(" | "));
+
+  await ui.click("studio-send");
+  await ui.click("studio-send-kit");
+  await statusIs("Sending Kit...");
+  await picture("studio-sending-kit");
+  await ui.click("studio-send-stop");
+  await statusIs("Transfer stopped.", 5000);
+  await ui.waitFor("studio-send");
+});
