@@ -14,7 +14,7 @@ import { handToPo33 } from "./po33Handoff";
 import { receiveSession } from "./receiveSession";
 import { offeredActions } from "./takes/cardActions";
 import { holdsUnsavedWork } from "./takes/receiveState";
-import { takesHeld } from "./takes/takesRules";
+import { combinesWithKept, takesHeld } from "./takes/takesRules";
 import { LOAD_PARTIAL_QUESTION, PO33_HANDOFF, processingTexts, RECEIVE_INTRO, startOverQuestion } from "./texts/receiveTexts";
 
 /** "Get from PO-32": record the device's backup or open a WAV of one, and do something with what came through. */
@@ -43,7 +43,12 @@ export function ReceiveSection() {
     setQuestion({ title, body, confirm: "Discard", cancel: "Keep", onConfirm: then });
   };
   const startOver = () => askToDiscard(() => flow.startOver());
-  const openFile = (file: File) => askToDiscard(() => void openTransferWav(flow, file, po33PagesOn(readFeatureFlags())));
+  const openFile = (file: File) => {
+    const open = () => void openTransferWav(flow, file, po33PagesOn(readFeatureFlags()));
+    // A WAV opened while the takes card asks for another play is that play.
+    if (combinesWithKept(state)) open();
+    else askToDiscard(open);
+  };
   const stop = () =>
     setQuestion({ title: STOP_TAKE_CONFIRM.title, body: "", confirm: STOP_TAKE_CONFIRM.confirm, cancel: STOP_TAKE_CONFIRM.cancel, onConfirm: () => void capture.stop() });
   const load = () => {

@@ -154,13 +154,12 @@ describe("later takes", () => {
     expect(flow.getSnapshot()).toMatchObject({ takes: [next], name: next.name });
   });
 
-  it("are not joined by an opened WAV", async () => {
-    const { flow, asked, transfers } = await oneTakeKept([]);
-    transfers.push(reading());
+  it("are joined by a WAV opened while another play is asked for", async () => {
+    const { flow, asked, first } = await oneTakeKept([takesDecode({ outcome: "complete", takes: [brokeOffAt(12), FULL] })]);
     const opened = take("file");
     await flow.receiveTake(opened);
-    expect(asked).toEqual({ transfer: ["Decode take", `Decode ${opened.name}`], takes: [1] });
-    expect(flow.getSnapshot()).toMatchObject({ takes: [opened], view: { kind: "done" } });
+    expect(asked).toEqual({ transfer: ["Decode take"], takes: [1, 2] });
+    expect(flow.getSnapshot()).toMatchObject({ takes: [first, opened], name: first.name, view: { kind: "done", card: { kind: "recovered" } } });
   });
 });
 
@@ -214,5 +213,18 @@ describe("leaving the page", () => {
     expect(holdsUnsavedWork(flow.getSnapshot())).toBe(false);
     flow.startOver();
     expect(holdsUnsavedWork(flow.getSnapshot())).toBe(false);
+  });
+});
+
+describe("opening a file", () => {
+  it.each([
+    ["with nothing kept", false, []],
+    ["while another play is asked for", true, [1]],
+  ])("that can't be read shows the transfer-file message %s", async (_, kept, takesKept) => {
+    const setup = kept ? await oneTakeKept([]) : flowWith([]);
+    await setup.flow.receiveFile("noise.mp3", () => Promise.reject(new Error("EncodingError: Decoding failed")));
+    expect(setup.flow.getSnapshot().view).toEqual({ kind: "failed", title: "Couldn't Read the Backup", message: FRIENDLY_MESSAGES.transferFile });
+    expect(setup.flow.getSnapshot().takes).toHaveLength(takesKept.length);
+    expect(setup.logged.at(-1)).toBe("[Decode noise.mp3] EncodingError: Decoding failed");
   });
 });

@@ -65,7 +65,7 @@ export class ReceiveFlow {
 
   /** A take came in (recorded, or a WAV opened): read it alone, or with the takes kept. */
   receiveTake(take: ReceivedTake, silenceStopped = false): Promise<void> {
-    const combining = combinesWithKept(this.state, take);
+    const combining = combinesWithKept(this.state);
     this.set(takeArrived(this.state, take, silenceStopped));
     if (combining) {
       return this.run("Decode takes", take.source, async () => {
@@ -93,21 +93,26 @@ export class ReceiveFlow {
 
   /**
    * An opened file: `load` reads it into a take (or finds it is a PO-33 backup, when it has
-   * shown that itself and resolves null). A file that can't be read shows the transfer-file message.
+   * shown that itself and resolves null). A file that can't be read shows the transfer-file
+   * message; takes kept for another play stay.
    */
   async receiveFile(fileName: string, load: () => Promise<ReceivedTake | null>): Promise<void> {
     const number = ++this.request;
-    this.set({ ...INITIAL_RECEIVE, view: { kind: "processing", source: "file", silenceStopped: false, partial: null } });
+    const before = combinesWithKept(this.state) ? this.state : INITIAL_RECEIVE;
+    this.set({ ...before, view: { kind: "processing", source: "file", silenceStopped: false, partial: null } });
     let take: ReceivedTake | null;
     try {
       take = await load();
     } catch (error) {
       if (number !== this.request) return;
       this.decoders.logError(`[Decode ${fileName}] ${errorText(error)}`);
-      this.set(readingFailed(INITIAL_RECEIVE, "file"));
+      this.set(readingFailed(before, "file"));
       return;
     }
-    if (take && number === this.request) await this.receiveTake(take);
+    if (!take || number !== this.request) return;
+    // Back to the card it was opened from, so the take joins the ones kept.
+    this.set(before);
+    await this.receiveTake(take);
   }
 
   /** "Use Take {n}": the take set aside, read on its own. */

@@ -25,16 +25,16 @@ function rowsOf(report: TakesDecode, takes: readonly ReceivedTake[]): TakeRow[] 
 const isWhole = (report: TakeReport | undefined) => report !== undefined && report.reachedEnd && report.gaps.length === 0;
 
 /**
- * Whether a new take joins the ones kept: a recording made while another play is asked for. An
- * opened WAV, or a recording after a result, starts afresh.
+ * Whether a new take joins the ones kept: one recorded or opened while another play is asked
+ * for. After a result, or with nothing kept, a take starts afresh.
  */
-export function combinesWithKept(state: ReceiveState, take: ReceivedTake): boolean {
-  return take.source === "mic" && state.takes.length > 0 && (state.view.kind === "takes" || state.view.kind === "failed");
+export function combinesWithKept(state: ReceiveState): boolean {
+  return state.takes.length > 0 && (state.view.kind === "takes" || state.view.kind === "failed");
 }
 
 /** A take has come in and is being read. A take that starts afresh names the result. */
 export function takeArrived(state: ReceiveState, take: ReceivedTake, silenceStopped: boolean): ReceiveState {
-  const fresh = !combinesWithKept(state, take);
+  const fresh = !combinesWithKept(state);
   return {
     takes: fresh ? [] : state.takes,
     setAside: null,
