@@ -79,6 +79,8 @@ async function openSend(choice) {
   );
   await ui.click("send-open");
   await ui.waitFor("send-dialog");
+  // A real click lands where the button is: wait until the dialog has finished moving in.
+  await sleep(400);
 }
 
 // Keeps a picture of the window once the dialog's opening transition has settled.
@@ -168,6 +170,22 @@ test("Stop mid-send says where it stopped", async () => {
   await inPhase("stopped");
   assert.match(await ui.textOf("send-stopped-at"), /^Stopped at 0:0[2-9]\.$/);
   await closeDialog();
+});
+
+test("leaving the page while a transfer plays stops it", async () => {
+  await openSend("Kit");
+  await until(async () => /Takes about/.test(await ui.textOf("send-length")), "the render");
+  await ui.tap("send-play");
+  await inPhase("sending", 10000);
+  await ui.click("nav-studio");
+  await ui.waitFor("studio-grid");
+  await sleep(300);
+  const quiet = await (await sound.recordAppOutput(1)).samples;
+  const peak = quiet.reduce((most, value) => Math.max(most, Math.abs(value)), 0);
+  assert.ok(peak < 0.01, `the output still sounds (peak ${peak}) after leaving the Transfer page`);
+  await ui.click("nav-transfer");
+  await ui.waitFor("send-open");
+  assert.equal(await phase(), null);
 });
 
 test("the send dialog in every phase, light and dark", async () => {
