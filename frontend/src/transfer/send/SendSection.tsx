@@ -10,7 +10,7 @@ import { studioReady, type StudioApp } from "../../studio/studioApp";
 import { StudioContext } from "../../studio/useStudio";
 import { exportTransferWav } from "./exportWav";
 import { clearHandOver, deletedText, handOverGone, handOverTitle, libraryHandOver, storedLibraryItem, type HandOver } from "./libraryHandOver";
-import { libraryItemRequest, studioKitRequest, studioPatternRequest, studioSoundRequest, type RenderRequest, type SendKind } from "./renderRequest";
+import { itemSendKind, libraryItemRequest, PATTERN_ITEM_REFUSAL, studioKitRequest, studioPatternRequest, studioSoundRequest, type RenderRequest, type SendKind } from "./renderRequest";
 import { renderTransfer } from "./renderTransfer";
 import { SendDialog } from "./SendDialog";
 import { sendSession } from "./sendSession";
@@ -113,12 +113,13 @@ function StudioSend({ app }: { app: StudioApp }) {
 
 function LibraryItemSend({ app, handOver }: { app: StudioApp; handOver: Extract<HandOver, { kind: "item" }> }) {
   const build = () => libraryItemRequest(handOver.item, app.store.getState().view.selected + 1);
-  const kind: SendKind = handOver.item.type === "voice" ? "sound" : handOver.item.type === "snapshot" ? "backup" : "kit";
+  const kind = itemSendKind(handOver.item.type);
   return (
     <Stack gap="sm" data-testid="send-library-item">
       <Text fw={600}>{handOverTitle(handOver)}</Text>
+      {kind === null && <Text size="sm" c="dimmed" data-testid="send-item-refused">{PATTERN_ITEM_REFUSAL}</Text>}
       <Group gap="xs" wrap="wrap">
-        <SendButtons build={build} fallback={{ kind, what: handOver.item.name }} />
+        {kind !== null && <SendButtons build={build} fallback={{ kind, what: handOver.item.name }} />}
         <Button variant="subtle" onClick={clearHandOver} data-testid="send-something-else">Send Something Else</Button>
       </Group>
     </Stack>

@@ -168,6 +168,13 @@ function backupRequest(item: SendableItem): RenderRequest {
   };
 }
 
+export const PATTERN_ITEM_REFUSAL = "Patterns can't be sent from the Library. Load it in the Studio and send it from there.";
+
+/** The kind of transfer a library item type becomes; null for a pattern, which cannot be sent. */
+export function itemSendKind(type: string): SendKind | null {
+  return type === "kit" ? "kit" : type === "voice" ? "sound" : type === "snapshot" ? "backup" : null;
+}
+
 /**
  * A library item's transfer: a kit, a sound (into the Studio's selected sound number `soundNumber`)
  * or a backup. Patterns travel only from the Studio, where they have a number on the device.
@@ -200,6 +207,6 @@ export function libraryItemRequest(item: SendableItem, soundNumber: number): Ren
     case "snapshot":
       return backupRequest(item);
     default:
-      throw new UserFacingError("Patterns can't be sent from the Library. Load it in the Studio and send it from there.");
+      throw new UserFacingError(PATTERN_ITEM_REFUSAL);
   }
 }
