@@ -40,7 +40,7 @@ export function TakesCardView({ card, rows, actions, busy }: { card: TakesCard; 
         <List size="sm" spacing={2} data-testid="takes-card-rows">
           {rows.map((row, index) => (
             <List.Item key={index} data-testid="takes-card-row">
-              <Text span fw={600}>
+              <Text span size="sm" fw={600}>
                 Take {index + 1}:
               </Text>{" "}
               {takeRowText(row)}
