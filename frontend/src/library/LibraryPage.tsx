@@ -1,11 +1,15 @@
 import { Button, Progress, Stack, Text } from "@mantine/core";
-import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
 import { StatusLine } from "../shell/status";
 import { ExportMicrotonicDialog } from "../studio/export/ExportMicrotonicDialog";
 import { addRecording } from "./actions/addRecording";
 import { auditionItem, auditionPlaying, onAuditionChange, stopAudition } from "./actions/audition";
 import { exportItemForMicrotonic } from "./actions/exportItemForMicrotonic";
+import { exportItemTransferWav } from "./actions/transferActions";
+import { sendLibraryItem } from "../transfer/send/libraryHandOver";
+import { studioEvents } from "../studio/studioActions";
+import { studioReady } from "../studio/studioApp";
 import { deleteItem, duplicateItem, editTags, renameItem, setFavourite } from "./actions/itemActions";
 import { loadInStudio } from "./actions/loadInStudio";
 import { saveCurrent } from "./actions/saveCurrentToLibrary";
@@ -34,6 +38,15 @@ export default function LibraryPage() {
   const [saving, setSaving] = useState(false);
   const [exporting, setExporting] = useState<ItemSummary | null>(null);
   const auditioningId = useSyncExternalStore(onAuditionChange, auditionPlaying);
+  // A sound is sent into the Studio's selected sound, which cannot change while this page shows.
+  const [soundNumber, setSoundNumber] = useState(1);
+  useEffect(() => {
+    let live = true;
+    void studioReady(studioEvents).then((app) => live && setSoundNumber(app.store.getState().view.selected + 1));
+    return () => {
+      live = false;
+    };
+  }, []);
 
   const actions = useMemo<RowActions>(
     () => ({
@@ -46,8 +59,10 @@ export default function LibraryPage() {
       audition: (item) => void auditionItem(item.id),
       stopAudition,
       exportMicrotonic: setExporting,
+      send: (item) => void sendLibraryItem(item.id, item.name).then(() => navigate("/transfer")),
+      exportTransferWav: (item) => void exportItemTransferWav(item.id, item.name, soundNumber),
     }),
-    [navigate],
+    [navigate, soundNumber],
   );
 
   const openSave = useCallback(() => setSaving(true), []);
@@ -105,7 +120,7 @@ export default function LibraryPage() {
             <div className={classes.list} data-testid="library-list">
               {/* Rows are kept by place, so a new page or a keystroke updates ten rows in place. */}
               {rows.map((row, place) => (
-                <LibraryRow key={place} summary={row.summary} place={place} actions={actions} auditioning={auditioningId === row.summary.id} />
+                <LibraryRow key={place} summary={row.summary} place={place} actions={actions} auditioning={auditioningId === row.summary.id} soundNumber={soundNumber} />
               ))}
             </div>
           ) : (

@@ -13,6 +13,8 @@ export interface RowActions {
   audition(summary: ItemSummary): void;
   stopAudition(): void;
   exportMicrotonic(summary: ItemSummary): void;
+  send(summary: ItemSummary): void;
+  exportTransferWav(summary: ItemSummary): void;
 }
 
 /** What the audition button says for each kind; a pattern has no sound of its own to play. */
@@ -31,6 +33,8 @@ interface Props {
   actions: RowActions;
   /** Whether this item's audition is playing now. */
   auditioning: boolean;
+  /** The Studio's selected sound, which a sound item is sent into. */
+  soundNumber: number;
 }
 
 /**
@@ -38,10 +42,12 @@ interface Props {
  * Drawn from plain elements where it can be, so a page of rows is quick to draw on every
  * keystroke of a search.
  */
-export const LibraryRow = memo(function LibraryRow({ summary, place, actions, auditioning }: Props) {
+export const LibraryRow = memo(function LibraryRow({ summary, place, actions, auditioning, soundNumber }: Props) {
   const { name, type, tags, favorite, modifiedAt } = summary;
   const auditionLabel = AUDITION_LABELS[type];
   const hasKit = type === "kit" || type === "snapshot";
+  // Patterns have no place on the device of their own: they travel from the Studio only.
+  const sendable = type !== "pattern";
   return (
     <div className={classes.row} data-testid={`library-row-${place}`} data-item-id={summary.id}>
       <button
@@ -92,6 +98,12 @@ export const LibraryRow = memo(function LibraryRow({ summary, place, actions, au
           label={`More for “${name}”`}
           testId={`library-menu-${place}`}
           entries={[
+            ...(sendable
+              ? [
+                  { label: type === "voice" ? `Send to Sound ${soundNumber}…` : "Send…", testId: "library-send", onClick: () => actions.send(summary) },
+                  { label: "Export Transfer WAV", testId: "library-export-wav", onClick: () => actions.exportTransferWav(summary) },
+                ]
+              : []),
             { label: "Rename", testId: "library-rename", onClick: () => actions.rename(summary) },
             { label: "Edit Tags", testId: "library-edit-tags", onClick: () => actions.editTags(summary) },
             { label: "Duplicate", testId: "library-duplicate", onClick: () => actions.duplicate(summary) },

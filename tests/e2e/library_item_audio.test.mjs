@@ -1,6 +1,7 @@
-// Hearing and exporting what the Library keeps, in the real app: the House Kit's audition heard
-// through a real sound server (16 hits, one every 330 ms, each cut short), and its Export for
-// Microtonic saving the same presets the Studio saves, named after the item.
+// Hearing, exporting and sending what the Library keeps, in the real app: the House Kit's
+// audition heard through a real sound server (16 hits, one every 330 ms, each cut short), its
+// Export for Microtonic saving the same presets the Studio saves, named after the item, its
+// transfer WAV equal to the Transfer page's, and Send handing it to the Transfer page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
@@ -82,4 +83,24 @@ test("Export for Microtonic from the Library saves the kit's presets named after
   await until(() => files().length === 2, "two presets in Downloads", 20000);
   assert.deepEqual(files(), ["House Kit 1-8.mtpreset", "House Kit 9-16.mtpreset"]);
   for (const name of files()) assert.ok(readFileSync(join(downloads, name)).equals(readFileSync(join(fixtures, name))), `${name} is the Studio's export of the House Kit`);
+});
+
+test("Export Transfer WAV from the Library saves what the Transfer page exports for the same kit, and Send hands the item over", async () => {
+  const downloads = join(app.root, "Downloads");
+  const saved = (name) => existsSync(join(downloads, name));
+  await ui.click("library-menu-0");
+  await ui.click("library-export-wav");
+  await until(() => saved("po32-kit-house-kit.wav"), "the library kit's transfer WAV", 30000);
+
+  await ui.click("library-menu-0");
+  await ui.click("library-send");
+  await ui.waitFor("page-transfer");
+  await until(async () => (await ui.text()).includes("From the Library: House Kit (Kit)"), "the hand-over");
+  // The Studio's own kit, untouched, is the same House Kit at morph 0: the same signal.
+  await ui.click("send-something-else");
+  await ui.click("send-export-beside");
+  await until(() => saved("po32-kit.wav"), "the Studio kit's transfer WAV", 30000);
+  const fromLibrary = readFileSync(join(downloads, "po32-kit-house-kit.wav"));
+  assert.ok(fromLibrary.length > 44 + 44100 * 2, "a transfer of some seconds");
+  assert.ok(fromLibrary.equals(readFileSync(join(downloads, "po32-kit.wav"))), "the same transfer, byte for byte");
 });
