@@ -2,7 +2,9 @@ import { Alert, Button, Group, Loader, Paper, Stack, Text, Title } from "@mantin
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
 import { CaptureStatus, InputDevicePicker, InputLevelMeter, LevelHistory, PO32_CAPTURE, STOP_TAKE_CONFIRM, useCaptureSnapshot } from "../../capture";
+import { errorText } from "../../shell/actions/runAction";
 import { po33PagesOn, readFeatureFlags } from "../../shell/flags";
+import { log } from "../../shell/log";
 import { isCompleteBackup } from "../decode";
 import { OpenWavButton } from "./components/OpenWavButton";
 import { ReceiveQuestion, type Question } from "./components/ReceiveQuestion";
@@ -15,7 +17,7 @@ import { receiveSession } from "./receiveSession";
 import { offeredActions } from "./takes/cardActions";
 import { holdsUnsavedWork } from "./takes/receiveState";
 import { combinesWithKept, takesHeld } from "./takes/takesRules";
-import { LOAD_PARTIAL_QUESTION, PO33_HANDOFF, processingTexts, RECEIVE_INTRO, startOverQuestion } from "./texts/receiveTexts";
+import { LOAD_PARTIAL_QUESTION, PO33_HANDOFF, processingTexts, readFailure, RECEIVE_INTRO, startOverQuestion } from "./texts/receiveTexts";
 
 /** "Get from PO-32": record the device's backup or open a WAV of one, and do something with what came through. */
 export function ReceiveSection() {
@@ -48,6 +50,11 @@ export function ReceiveSection() {
     // A WAV opened while the takes card asks for another play is that play.
     if (combinesWithKept(state)) open();
     else askToDiscard(open);
+  };
+  const dropFailed = (error: unknown) => {
+    log.error(`[Open Transfer WAV] ${errorText(error)}`);
+    const { title, error: message } = readFailure("file");
+    flow.showFailure(title, message);
   };
   const stop = () =>
     setQuestion({ title: STOP_TAKE_CONFIRM.title, body: "", confirm: STOP_TAKE_CONFIRM.confirm, cancel: STOP_TAKE_CONFIRM.cancel, onConfirm: () => void capture.stop() });
@@ -86,7 +93,7 @@ export function ReceiveSection() {
               Stop
             </Button>
           )}
-          <OpenWavButton onFile={openFile} disabled={busy} />
+          <OpenWavButton onFile={openFile} onDropFailed={dropFailed} disabled={busy} />
         </Group>
         {capturing && (
           <Stack gap="xs" data-testid="receive-capturing">

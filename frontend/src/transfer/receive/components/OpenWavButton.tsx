@@ -1,18 +1,22 @@
 import { Button, Text } from "@mantine/core";
 import { useRef, useState, type DragEvent } from "react";
+import { fileOfDrop, readDrop } from "../droppedFiles";
 import classes from "./receive.module.css";
 
 export const WAV_ACCEPT = "audio/*,.wav";
 
-/** "Open Transfer WAV": a file picker, and a drop zone around it that takes a dropped file. */
-export function OpenWavButton({ onFile, disabled }: { onFile: (file: File) => void; disabled: boolean }) {
+/** "Open Transfer WAV": a file picker, and a drop zone around it that takes a dropped file or folder. */
+export function OpenWavButton({ onFile, onDropFailed, disabled }: { onFile: (file: File) => void; onDropFailed: (error: unknown) => void; disabled: boolean }) {
   const input = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
   const drop = (event: DragEvent) => {
     event.preventDefault();
     setOver(false);
-    const file = event.dataTransfer.files[0];
-    if (file && !disabled) onFile(file);
+    if (disabled) return;
+    void fileOfDrop(readDrop(event.dataTransfer)).then(
+      (file) => file && onFile(file),
+      (error: unknown) => onDropFailed(error),
+    );
   };
   return (
     <div
