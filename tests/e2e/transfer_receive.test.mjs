@@ -237,6 +237,19 @@ test("a recording of another backup as the second take is refused", async () => 
   await ui.click("takes-use-take");
   await showing("done");
   assert.equal(await ui.textOf("receive-result-title"), "Backup Ready");
+
+  // The result wasn't saved or loaded: leaving asks, "Keep" stays, "Discard" leaves without it.
+  await ui.click("nav-library");
+  await ui.waitFor("receive-question");
+  assert.match(await ui.textOf("receive-question"), /Discard[\s\S]*Keep|Keep[\s\S]*Discard/);
+  await ui.click("receive-question-cancel");
+  await until(async () => !(await ui.present("receive-question")), "the question to close");
+  assert.equal(await receiveView(), "done");
+  await ui.click("nav-library");
+  await confirm();
+  await ui.waitFor("page-library");
+  await ui.click("nav-transfer");
+  await showing("idle");
 });
 
 test("a backup played into the microphone is recorded, stops after the silence and loads", async (t) => {
