@@ -33,6 +33,7 @@ export function openTransferWav(flow: ReceiveFlow, file: File, po33PagesOn: bool
       sequence: fileSequence,
       source: "file",
       name: fileTakeName(file.name),
+      fileName: file.name,
       recordedAt: Date.now(),
       peak: peakOf(recording.samples),
     };

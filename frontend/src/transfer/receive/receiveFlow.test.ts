@@ -47,11 +47,11 @@ describe("the first take", () => {
 
   it.each([
     ["mic", "Decode take", "Nothing in the recording read as a PO\u201132 backup. Check the PO\u201132 is close to the microphone, or its output runs to the input you chose, and try again."],
-    ["file", "Decode Take", "Nothing in this WAV read as a PO\u201132 backup. Check it's a recording of one."],
+    ["file", "Decode backup.wav", "Nothing in this WAV read as a PO\u201132 backup. Check it's a recording of one."],
   ] as const)("from the %s that holds nothing fails with its own text", async (source, label, message) => {
     const { flow, asked } = flowWith([NOTHING_READ]);
-    await flow.receiveTake(take(source));
-    expect(asked.transfer[0]).toContain(label);
+    await flow.receiveTake(take(source, source === "file" ? { fileName: "backup.wav" } : {}));
+    expect(asked.transfer).toEqual([label]);
     expect(flow.getSnapshot()).toMatchObject({ takes: [], view: { kind: "failed", title: "Couldn't Read the Backup", message } });
   });
 

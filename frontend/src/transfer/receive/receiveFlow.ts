@@ -73,7 +73,7 @@ export class ReceiveFlow {
         return laterTakeMerged(this.state, take, await this.decoders.decodeTakes([...kept, take]));
       });
     }
-    const label = take.source === "file" ? `Decode ${take.name}` : "Decode take";
+    const label = take.source === "file" ? `Decode ${take.fileName ?? take.name}` : "Decode take";
     return this.run(label, take.source, async (current) => {
       const decoded = await this.decoders.decodeTransfer(take, label);
       if (!current()) return null;

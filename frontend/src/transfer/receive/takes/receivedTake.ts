@@ -9,6 +9,8 @@ export interface ReceivedTake extends MonoTake {
   readonly source: "mic" | "file";
   /** The name the result is saved under unless the user changes it. */
   readonly name: string;
+  /** The opened file's own name, for the log. */
+  readonly fileName?: string;
   /** When it was recorded or opened, in ms since the epoch: names the saved WAV. */
   readonly recordedAt: number;
   /** The largest sample magnitude, to tell a clipping or a very quiet input. */
