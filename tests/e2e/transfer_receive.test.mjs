@@ -7,7 +7,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, until, artifacts, binary } from "./lib/app.mjs";
@@ -198,6 +198,13 @@ test("a rendered backup opened with Open Transfer WAV is ready and loads into th
   assert.deepEqual(studio.patternChain, [0, 1, 2, 1]);
   // Loaded results are kept: the page can be left without a question.
   assert.equal(await receiveView(), "done");
+
+  // Save Recording WAV writes the take as a 16-bit WAV that reads as the same backup.
+  await ui.click("receive-save-wav");
+  const downloads = join(app.root, "Downloads");
+  const saved = await until(() => (existsSync(downloads) ? readdirSync(downloads).find((name) => /^po32-capture-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.wav$/.test(name)) : null), "the recording in Downloads", 20000);
+  assert.match(await ui.text(), new RegExp(`Saved the recording to .*${saved}`));
+  assert.deepEqual(cliDecode(join(downloads, saved)).patches, decoded.patches);
 });
 
 test("two recordings of one backup, cut in different places, come through as two takes", async () => {
