@@ -155,10 +155,15 @@ async function answerQuestion() {
   }
 }
 
-/** Records takes of `path` played into the microphone until the result is final; up to three takes are combined. */
+/**
+ * Records takes of `path` played into the microphone until the result is final: up to three
+ * plays, later ones combined with the takes kept (a take that read as nothing is not kept, and
+ * the next play starts afresh).
+ */
 async function receive(t, path) {
+  let record = "receive-record";
   for (let take = 1; take <= MOST_TAKES; take++) {
-    await ui.tap(take === 1 ? "receive-record" : "takes-record");
+    await ui.tap(record);
     await until(async () => (await capture()) === "armed", "the armed state", 20000);
     const playing = sound.playIntoApp(path);
     await until(async () => (await capture()) === "recording", "the take to start on the sound", 15000);
@@ -168,11 +173,16 @@ async function receive(t, path) {
       return (await capture()) === "idle" && ["done", "takes", "failed"].includes(shown) ? shown : null;
     }, "the take to end by itself and be read", 60000);
     if (view === "done") return take;
-    assert.equal(view, "takes", await ui.text());
-    t.diagnostic(`take ${take}: ${await ui.textOf("takes-card-title")} — ${await ui.textOf("takes-card-rows")}`);
+    if (view === "failed") {
+      t.diagnostic(`play ${take}: ${await ui.textOf("receive-failed-message")}`);
+      record = (await ui.present("receive-failed-record")) ? "receive-failed-record" : "receive-record";
+      continue;
+    }
+    t.diagnostic(`play ${take}: ${await ui.textOf("takes-card-title")} — ${await ui.textOf("takes-card-rows")}`);
     if (!(await ui.present("takes-record"))) assert.fail(`no further take can help: ${await ui.textOf("takes-card-body")}`);
+    record = "takes-record";
   }
-  assert.fail("three takes did not bring the whole kit");
+  assert.fail(`${MOST_TAKES} plays did not bring the whole kit`);
 }
 
 /** Puts the House Kit back in the Studio (Settings, Restore Demo Kit), so it is what "Kit" sends. */
