@@ -1,6 +1,7 @@
 #include "audio_io/audio_in_commands.h"
 
 #include "audio_io/capture_take.h"
+#include "audio_io/service_command.h"
 
 #include <mutex>
 
@@ -121,12 +122,7 @@ void register_audio_in_commands(CommandTable &table, std::shared_ptr<InputBacken
     auto recorder = inputs ? std::make_shared<Recorder>(std::move(inputs), std::move(post)) : nullptr;
     const std::string unsupported = "Native capture isn't supported on this platform: " + missing;
     auto add = [&](const char *op, std::function<Response(Recorder &, const Request &)> body) {
-        table.add(std::string("plugin:audio-in|") + op, Runs::on_worker,
-                  [recorder, unsupported, body](const Request &request, AppState &) -> Response {
-                      if (!recorder)
-                          return TextError{unsupported};
-                      return body(*recorder, request);
-                  });
+        add_service_command(table, std::string("plugin:audio-in|") + op, recorder, unsupported, std::move(body));
     };
     add("list", [](Recorder &recorder, const Request &) { return recorder.list(); });
     add("start", [](Recorder &recorder, const Request &request) -> Response {

@@ -1,6 +1,7 @@
 #include "audio_io/audio_out_commands.h"
 
 #include "audio_io/playback.h"
+#include "audio_io/service_command.h"
 
 #include <charconv>
 #include <memory>
@@ -97,12 +98,7 @@ void register_audio_out_commands(CommandTable &table, MakeSink make_sink, const 
     auto player = make_sink ? std::make_shared<Player>(std::move(make_sink), std::move(post)) : nullptr;
     const std::string unsupported = "Native playback isn't supported on this platform: " + missing;
     auto add = [&](const char *op, std::function<Response(Player &, const Request &)> body) {
-        table.add(std::string("plugin:audio-out|") + op, Runs::on_worker,
-                  [player, unsupported, body](const Request &request, AppState &) -> Response {
-                      if (!player)
-                          return TextError{unsupported};
-                      return body(*player, request);
-                  });
+        add_service_command(table, std::string("plugin:audio-out|") + op, player, unsupported, std::move(body));
     };
     add("play", [](Player &player, const Request &request) { return player.play(request); });
     add("position", [](Player &player, const Request &request) -> Response {
