@@ -12,6 +12,8 @@ APT_PACKAGES=(
   # native audio in and out (the web view's own capture and playback drop samples under load)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  # the rate a PulseAudio source runs at, so a take is never resampled by the server
+  libpulse-dev
   # back end
   nlohmann-json3-dev libssl-dev uuid-dev libutf8proc-dev
   # tests, fuzzers and tools

@@ -1,5 +1,7 @@
 #include "shell/shell_commands.h"
 
+#include "audio_io/system_audio_commands.h"
+#include "shell/main_thread.h"
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
 #include "shell/services/e2e_window_commands.h"
@@ -50,6 +52,11 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     // neither commands nor work, so there is nothing to register.
     register_event_commands(table, *shell.events);
     register_window_commands(table, shell);
+    // Native capture and playback report from GStreamer's threads; the bus lives on this one.
+    audio_io::register_system_audio_commands(
+        table, [events = shell.events.get()](const std::string &event, nlohmann::ordered_json payload) {
+            invoke_on_main([events, event, payload = std::move(payload)] { events->emit(event, payload); });
+        });
 
     register_tray_commands(table);
     if (e2e_commands_enabled()) {

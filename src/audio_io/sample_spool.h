@@ -1,0 +1,32 @@
+// The samples of one take, kept in fixed-size chunks so a long take never needs one huge block
+// of memory nor a copy of everything when it grows. Holds at most a given number of frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace voltane::audio_io {
+
+class SampleSpool {
+  public:
+    static constexpr std::size_t kChunkFrames = 1 << 16;
+
+    SampleSpool(int channels, std::uint64_t max_frames);
+
+    // Appends interleaved frames up to the cap; returns how many were kept.
+    std::size_t append(const float *interleaved, std::size_t frames);
+    std::uint64_t frames() const { return frames_; }
+    bool full() const { return frames_ == max_frames_; }
+    // Every frame held, interleaved, as little-endian float32 bytes.
+    std::vector<std::uint8_t> bytes() const;
+
+  private:
+    int channels_;
+    std::uint64_t max_frames_;
+    std::uint64_t frames_ = 0;
+    std::vector<std::unique_ptr<float[]>> chunks_;
+};
+
+} // namespace voltane::audio_io

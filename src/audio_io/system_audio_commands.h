@@ -1,0 +1,12 @@
+// The capture and playback commands on this machine's own audio: the PulseAudio elements where
+// installed, else GStreamer's automatic ones, or the "isn't supported" answers without either.
+#pragma once
+
+#include "audio_io/post_event.h"
+#include "commands/command_table.h"
+
+namespace voltane::audio_io {
+
+void register_system_audio_commands(commands::CommandTable &table, PostEvent post);
+
+} // namespace voltane::audio_io

@@ -1,0 +1,55 @@
+#include "audio_io/sample_spool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace voltane::audio_io;
+
+namespace {
+
+// Interleaved stereo frames numbered from `first`: left = n, right = −n.
+std::vector<float> numbered(std::size_t first, std::size_t frames) {
+    std::vector<float> samples;
+    for (std::size_t n = first; n < first + frames; n++)
+        samples.insert(samples.end(), {float(n), -float(n)});
+    return samples;
+}
+
+std::vector<float> floats_of(const std::vector<std::uint8_t> &bytes) {
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), bytes.size());
+    return samples;
+}
+
+TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
+    const std::size_t chunk = SampleSpool::kChunkFrames;
+    const std::uint64_t cap = 2 * chunk + 100;
+    SampleSpool spool(2, cap);
+    // Blocks of odd sizes so they straddle chunk boundaries; the last one overshoots the cap.
+    std::size_t offered = 0;
+    std::uint64_t kept = 0;
+    for (std::size_t block : {std::size_t(1000), chunk - 1, std::size_t(7), chunk, chunk}) {
+        const auto samples = numbered(offered, block);
+        kept += spool.append(samples.data(), block);
+        offered += block;
+    }
+    EXPECT_EQ(kept, cap);
+    EXPECT_EQ(spool.frames(), cap);
+    EXPECT_TRUE(spool.full());
+    EXPECT_EQ(floats_of(spool.bytes()), numbered(0, cap));
+
+    // Once full, nothing more is taken.
+    const auto more = numbered(0, 10);
+    EXPECT_EQ(spool.append(more.data(), 10), 0u);
+    EXPECT_EQ(spool.frames(), cap);
+}
+
+TEST(SampleSpool, AnEmptyTakeHandsOverNothing) {
+    SampleSpool spool(1, 10);
+    EXPECT_FALSE(spool.full());
+    EXPECT_TRUE(spool.bytes().empty());
+}
+
+} // namespace
