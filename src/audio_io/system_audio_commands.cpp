@@ -9,8 +9,11 @@ namespace voltane::audio_io {
 
 namespace {
 
-// The sink's buffer (µs): generous, so a busy machine that feeds it late does not starve it.
-constexpr gint64 kSinkBufferMicros = 400000;
+// The sink's buffer (µs): generous, so a busy machine that feeds it late does not starve it. A
+// starved pulse sink drops what comes late (it writes at absolute stream offsets), and a transfer
+// missing a stretch does not decode. Beside a busy loop on every core of a 2-core machine,
+// 400 ms lost parts of 3 in 5 transfers and 1 s lost part of 1 in 5 (bench/audio).
+constexpr gint64 kSinkBufferMicros = 1000000;
 
 GstElement *make_sink(const std::string &factory) {
     GstElement *sink = gst_element_factory_make(factory.c_str(), nullptr);
