@@ -31,8 +31,10 @@ typedef struct rx_converter {
     double sample_rate;
     po_sos sections[RX_CHANNEL_SECTIONS];
     size_t margin; /* H */
-    double *filtered; /* 16 H */
+    double *filtered; /* 16 H with the filter's extension at both ends */
+    size_t filtered_capacity;
     po_complex *work; /* 16 H */
+    po_fft_plan plan; /* both directions, 16 H */
 } rx_converter;
 
 int32_t rx_converter_init(rx_converter *conv, const float *samples, size_t stride, size_t span,
@@ -62,11 +64,15 @@ int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, si
                        rx_window *window);
 void rx_window_free(rx_window *window, const po_allocator *allocator);
 
-/* The running sum at a fractional span position, interpolated inside a sample. */
-po_complex rx_window_sum(const rx_window *window, double x);
+/* Most candidate offsets scored in one sweep. */
+#define RX_MAX_CANDIDATES 48u
 
-/* |sum of u^4| / (b - a) over symbols [a, b) integrated from offset o, u the unit symbols. */
-double rx_block_score(const rx_window *window, double T, double offset, size_t a, size_t b);
+/*
+** The block score of each of count (at most RX_MAX_CANDIDATES) candidate offsets over symbols
+** [a, b): |sum of u^4| / (b - a), u the unit symbols integrated from the offset.
+*/
+void rx_block_scores(const rx_window *window, double T, const double *offsets, unsigned count,
+                     size_t a, size_t b, double *scores);
 
 /*
 ** Symbol timing search, filling the timing record (knots from the allocator). symbols is the
@@ -115,6 +121,24 @@ typedef struct rx_pair_job {
 int32_t rx_demodulate_pair(const rx_pair_job *job, uint32_t strategy, uint64_t attempt,
                            uint64_t attempts, po33_rx_progress_tracker *progress,
                            po33_channel_result results[2]);
+
+/* The running sum at a fractional span position, interpolated inside a sample. Inline, as
+   symbol integration and the timing search read it for every symbol. */
+static inline po_complex rx_window_sum(const rx_window *window, double x) {
+    double whole = floor(x);
+    double index = whole - (double)window->from;
+    double last = (double)(window->count - 1);
+    /* Positions outside the window read its nearest sample; the callers size windows so that
+       this only happens at the very ends of the span. */
+    if (!(index >= 0)) index = 0;
+    if (index > last) index = last;
+    size_t i = (size_t)index;
+    const po_complex *c = window->sums;
+    double fraction = x - whole;
+    po_complex sum = {c[i].re + fraction * (c[i + 1].re - c[i].re),
+                      c[i].im + fraction * (c[i + 1].im - c[i].im)};
+    return sum;
+}
 
 /* Complex helpers, written out so the operation order is visible. */
 static inline po_complex rx_c(double re, double im) {

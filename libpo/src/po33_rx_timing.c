@@ -44,13 +44,14 @@ int32_t rx_timing_prefix_frozen(rx_converter *conv, double f1, double f2, double
     if (symbols < PREFIX_END) return PO_ERR_NO_SIGNAL;
     int32_t status = load_symbols(conv, f1, f2, T, PREFIX_FIRST, PREFIX_END, window);
     if (status != PO_OK) return status;
+    double offsets[PREFIX_CANDIDATES], scores[PREFIX_CANDIDATES];
+    for (unsigned k = 0; k < PREFIX_CANDIDATES; k++) offsets[k] = k * T / PREFIX_CANDIDATES;
+    rx_block_scores(window, T, offsets, PREFIX_CANDIDATES, PREFIX_FIRST, PREFIX_END, scores);
     double best_offset = 0, best_score = -1;
     for (unsigned k = 0; k < PREFIX_CANDIDATES; k++) {
-        double offset = k * T / PREFIX_CANDIDATES;
-        double score = rx_block_score(window, T, offset, PREFIX_FIRST, PREFIX_END);
-        if (score > best_score) {
-            best_score = score;
-            best_offset = offset;
+        if (scores[k] > best_score) {
+            best_score = scores[k];
+            best_offset = offsets[k];
         }
     }
     timing->mode = 1;
@@ -98,6 +99,8 @@ int32_t rx_timing_adaptive(rx_converter *conv, double f1, double f2, double T, s
         return PO_ERR_NO_MEMORY;
     }
 
+    double offsets[BLOCK_CANDIDATES], scores[BLOCK_CANDIDATES];
+    for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) offsets[j] = j * T / BLOCK_CANDIDATES;
     int32_t status = PO_OK;
     size_t previous = K; /* the last informative block so far; K for none yet */
     for (size_t group = 0; group < K && status == PO_OK; group += BLOCKS_PER_WINDOW) {
@@ -110,11 +113,12 @@ int32_t rx_timing_adaptive(rx_converter *conv, double f1, double f2, double T, s
             size_t a = b * BLOCK_SYMBOLS;
             size_t e = symbols - a < BLOCK_SYMBOLS ? symbols : a + BLOCK_SYMBOLS;
             x[b] = (double)(a + e) / 2;
+            rx_block_scores(window, T, offsets, BLOCK_CANDIDATES, a, e, scores);
             double best_offset = 0, best_score = -INFINITY;
             double lowest = INFINITY, highest = -INFINITY;
             for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) {
-                double offset = j * T / BLOCK_CANDIDATES;
-                double score = rx_block_score(window, T, offset, a, e);
+                double offset = offsets[j];
+                double score = scores[j];
                 if (score < lowest) lowest = score;
                 if (score > highest) highest = score;
                 if (previous < K)
