@@ -15,6 +15,14 @@
 
 #define RX_PI 3.14159265358979323846
 
+/*
+** po33_rx_active_span_progress on one or two threads (threads 2 measures half of the chunks
+** on a helper thread made for the call; the span found is the same).
+*/
+int32_t rx_active_span(const float *samples, size_t frame_count, size_t stride,
+                       double sample_rate, const po_allocator *allocator, int threads,
+                       po33_rx_progress_tracker *progress, uint64_t *start, uint64_t *end);
+
 /* Sections of the channel band-pass (12th order, 1500..18000 Hz). */
 #define RX_CHANNEL_SECTIONS 6u
 
