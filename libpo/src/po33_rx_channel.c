@@ -21,20 +21,26 @@
 #define PHASE_BLOCK ((size_t)256)
 #define MIN_COHERENCE 0.02
 
-double po33_rx_symbol_edge(const po33_rx_timing *timing, double k) {
-    if (timing == NULL) return 0;
+/* The edge of symbol k; *hint follows the knot interval for callers that go in order. */
+static double edge_at(const po33_rx_timing *timing, double k, size_t *hint) {
     double offset;
     if (timing->mode == 1)
         offset = timing->fixed_offset;
     else if (timing->knot_count == 1)
         offset = timing->knot_offsets[0];
     else
-        offset = po_interp(timing->knot_symbols, timing->knot_offsets, timing->knot_count, k);
+        offset = po_interp_hint(timing->knot_symbols, timing->knot_offsets, timing->knot_count,
+                                k, hint);
     double edge = k * timing->samples_per_symbol + offset;
     double last = timing->span_length - 1.001;
     if (edge > last) edge = last;
     if (!(edge >= 0)) edge = 0;
     return edge;
+}
+
+double po33_rx_symbol_edge(const po33_rx_timing *timing, double k) {
+    size_t hint = SIZE_MAX;
+    return timing == NULL ? 0 : edge_at(timing, k, &hint);
 }
 
 void po33_rx_channel_free(po33_channel_result *result) {
@@ -72,16 +78,17 @@ static int32_t estimate_carriers(rx_converter *conv, double *f1, double *f2) {
 static int32_t integrate_symbols(rx_converter *conv, double f1, double f2,
                                  const po33_rx_timing *timing, size_t N, rx_window *window,
                                  po_complex *S, po33_rx_progress_tracker *progress) {
+    size_t hint = SIZE_MAX;
     for (size_t first = 0; first < N; first += INTEGRATION_CHUNK) {
         size_t end = N - first < INTEGRATION_CHUNK ? N : first + INTEGRATION_CHUNK;
-        double lo = po33_rx_symbol_edge(timing, (double)first);
+        double lo = edge_at(timing, (double)first, &hint);
         double hi = po33_rx_symbol_edge(timing, (double)end);
         int32_t status =
             rx_window_load(conv, f1, f2, (size_t)floor(lo), (size_t)floor(hi) + 2, window);
         if (status != PO_OK) return status;
         po_complex previous = rx_window_sum(window, lo);
         for (size_t k = first; k < end; k++) {
-            po_complex next = rx_window_sum(window, po33_rx_symbol_edge(timing, (double)(k + 1)));
+            po_complex next = rx_window_sum(window, edge_at(timing, (double)(k + 1), &hint));
             S[k] = rx_sub(next, previous);
             previous = next;
         }
@@ -122,8 +129,10 @@ static int32_t decide(const po_allocator *allocator, const po_complex *S, size_t
 
     po_complex quality = rx_c(0, 0);
     po_complex previous = rx_c(0, 0);
+    size_t hint = SIZE_MAX;
     for (size_t k = 0; k < N; k++) {
-        double tracked = blocks == 1 ? angle[0] : po_interp(centre, angle, blocks, (double)k);
+        double tracked =
+            blocks == 1 ? angle[0] : po_interp_hint(centre, angle, blocks, (double)k, &hint);
         double phase = 0.25 * tracked;
         po_complex r = rx_unit(rx_mul(S[k], rx_c(cos(-phase), sin(-phase))));
         po_complex r4 = rx_pow4(r);

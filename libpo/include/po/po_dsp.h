@@ -162,6 +162,14 @@ void po_unwrap(double *phases, size_t count);
 */
 double po_interp(const double *xp, const double *fp, size_t count, double x);
 
+/*
+** po_interp for callers that step through x in order: *hint remembers the interval last used
+** and the search walks from it (a hint of SIZE_MAX or beyond the table starts by bisection).
+** The result is bit for bit po_interp's. 0 for a null hint.
+*/
+double po_interp_hint(const double *xp, const double *fp, size_t count, double x,
+                      size_t *hint);
+
 #ifdef __cplusplus
 }
 #endif
