@@ -61,7 +61,9 @@ BENCHMARK(BM_decode_270s)->Arg(PO33_THREADS_ONE)->Arg(PO33_THREADS_TWO)->Iterati
     ->UseRealTime()->Unit(benchmark::kSecond);
 
 // Stage timing from the progress callback: the start of every stage and, within the channel
-// stage, the points where carrier estimation (0.1) and timing (0.5) are done.
+// stage, the points where carrier estimation is done (0.1), half of the timing search and
+// symbol integration is done (0.5; the two run together, integration a window behind) and
+// both are done (0.95, before phase tracking and decisions).
 double process_cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);

@@ -63,12 +63,46 @@ typedef struct rx_window {
     size_t capacity; /* elements of sums */
 } rx_window;
 
+/* Mixing phasors kept for span samples [from, from + count), two per sample. */
+typedef struct rx_phasors {
+    size_t from, count;
+    po_complex *phasors;
+    size_t capacity; /* samples */
+} rx_phasors;
+
+/*
+** The mix-down of one channel: exp(-j 2 pi f1 n / rate) and exp(-j 2 pi f2 n / rate) for span
+** sample n, with the phasors of the last two stretches that asked to keep theirs.
+*/
+typedef struct rx_mixer {
+    double f1, f2, rate;
+    rx_phasors kept[2];
+    unsigned older; /* which of kept makes way next */
+} rx_mixer;
+
+void rx_mixer_init(rx_mixer *mixer, double f1, double f2, double sample_rate);
+void rx_mixer_free(rx_mixer *mixer, const po_allocator *allocator);
+
+/* The two phasors of span sample n, from the sine and cosine. */
+void rx_mixer_compute(const rx_mixer *mixer, size_t n, po_complex pair[2]);
+
+/* The kept phasor pair of sample n, or null when no kept stretch holds it. */
+const po_complex *rx_mixer_kept(const rx_mixer *mixer, size_t n);
+
+/*
+** Room to keep the phasors of [from, from + count) in place of the older kept stretch; the
+** caller fills all 2 count of them. Null when memory fails.
+*/
+po_complex *rx_mixer_keep(rx_mixer *mixer, size_t from, size_t count,
+                          const po_allocator *allocator);
+
 /*
 ** Loads the window for span samples [from, min(to, span)), mixed down by f1 and then f2 with
-** phases counted from the span start, so that windows join without a phase step.
-** PO_ERR_NO_SIGNAL when the range is empty.
+** phases counted from the span start, so that windows join without a phase step. With keep,
+** the window's phasors are kept in the mixer for later windows over the same samples; without,
+** kept phasors are used where there are any. PO_ERR_NO_SIGNAL when the range is empty.
 */
-int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, size_t to,
+int32_t rx_window_load(rx_converter *conv, rx_mixer *mixer, size_t from, size_t to, int keep,
                        rx_window *window);
 void rx_window_free(rx_window *window, const po_allocator *allocator);
 
@@ -82,15 +116,41 @@ void rx_window_free(rx_window *window, const po_allocator *allocator);
 void rx_block_scores(const rx_window *window, double T, const double *offsets, unsigned count,
                      size_t a, size_t b, double *scores);
 
+/* Prefix-frozen timing: one offset for the whole span, from symbols 400..7999. */
+int32_t rx_timing_prefix_frozen(rx_converter *conv, rx_mixer *mixer, double T, size_t symbols,
+                                rx_window *window, po33_rx_timing *timing);
+
 /*
-** Symbol timing search, filling the timing record (knots from the allocator). symbols is the
-** symbol count N; progress moves from 0.1 to 0.5 during adaptive timing.
+** Adaptive timing, searched a window of eight 2048-symbol blocks at a time so that symbol
+** integration can follow right behind it. A block's knot is settled (final in the timing
+** record) once the blocks before it are searched and an informative block has been seen, as
+** later blocks can no longer change it; all are settled after the last window.
 */
-int32_t rx_timing_prefix_frozen(rx_converter *conv, double f1, double f2, double T,
-                                size_t symbols, rx_window *window, po33_rx_timing *timing);
-int32_t rx_timing_adaptive(rx_converter *conv, double f1, double f2, double T, size_t symbols,
-                           rx_window *window, po33_rx_progress_tracker *progress,
-                           po33_rx_timing *timing);
+typedef struct rx_adaptive {
+    const po_allocator *allocator;
+    double T;
+    size_t symbols;
+    size_t blocks;            /* K */
+    po33_rx_timing *timing;   /* knots: places from the start, offsets as they settle */
+    double *chosen;           /* each block's best offset, before filling and unrolling */
+    uint8_t *informative;
+    size_t previous;          /* the last informative block so far; K for none yet */
+    size_t first_informative; /* K for none yet */
+    size_t filled_from;       /* the last informative block among the settled ones */
+    size_t searched;          /* blocks searched */
+    size_t settled;           /* knots final */
+} rx_adaptive;
+
+/* Sets up the search and the timing record's knots (from the allocator; PO_ERR_NO_MEMORY). */
+int32_t rx_adaptive_init(rx_adaptive *search, const po_allocator *allocator, double T,
+                         size_t symbols, po33_rx_timing *timing);
+
+/* Searches the next window of blocks (its phasors kept in the mixer) and settles what it can. */
+int32_t rx_adaptive_next(rx_adaptive *search, rx_converter *conv, rx_mixer *mixer,
+                         rx_window *window);
+
+/* Releases the search's own arrays; the knots stay with the timing record. */
+void rx_adaptive_free(rx_adaptive *search);
 
 /* A kept candidate stream with what is needed to place its nibbles in the recording. */
 struct po33_take {

@@ -72,7 +72,7 @@ int32_t rx_analytic_range(rx_converter *conv, size_t from, size_t to, po_complex
     return PO_OK;
 }
 
-int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, size_t to,
+int32_t rx_window_load(rx_converter *conv, rx_mixer *mixer, size_t from, size_t to, int keep,
                        rx_window *window) {
     if (to > conv->span) to = conv->span;
     if (from >= to) return PO_ERR_NO_SIGNAL;
@@ -90,14 +90,22 @@ int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, si
     /* The analytic samples go to sums[1..] and are mixed and summed in place. */
     int32_t status = rx_analytic_range(conv, from, to, window->sums + 1);
     if (status != PO_OK) return status;
-    const double rate = conv->sample_rate;
+    po_complex *kept = keep ? rx_mixer_keep(mixer, from, count, conv->allocator) : NULL;
+    if (keep && kept == NULL) return PO_ERR_NO_MEMORY;
     window->sums[0] = rx_c(0, 0);
     for (size_t i = 0; i < count; i++) {
-        double n = (double)(from + i);
-        double a1 = -2 * RX_PI * f1 * n / rate;
-        double a2 = -2 * RX_PI * f2 * n / rate;
-        po_complex z = rx_mul(window->sums[i + 1], rx_c(cos(a1), sin(a1)));
-        z = rx_mul(z, rx_c(cos(a2), sin(a2)));
+        po_complex computed[2];
+        const po_complex *pair = keep ? NULL : rx_mixer_kept(mixer, from + i);
+        if (pair == NULL) {
+            rx_mixer_compute(mixer, from + i, computed);
+            pair = computed;
+        }
+        if (keep) {
+            kept[2 * i] = pair[0];
+            kept[2 * i + 1] = pair[1];
+        }
+        po_complex z = rx_mul(window->sums[i + 1], pair[0]);
+        z = rx_mul(z, pair[1]);
         window->sums[i + 1] = rx_c(window->sums[i].re + z.re, window->sums[i].im + z.im);
     }
     window->from = from;
