@@ -266,6 +266,15 @@ const std::vector<Case> &cases() {
              return po33test::transmit(po33test::random_coded_body(26000, 29), o);
          },
          0xae6bc6ca5a18f42bull},
+        {"plain carrier across whole timing windows before and after the body",
+         [] {
+             return transmitted([](TransmitOptions &o) {
+                 o.lead_in_symbols = 34000;
+                 o.tail_symbols = 9000;
+                 o.noise = 0.02;
+             });
+         },
+         0xbc1fb434e5a0f59aull},
         {"long lead-in of plain carrier",
          [] { return transmitted([](TransmitOptions &o) { o.lead_in_symbols = 6500; }); },
          0xd6cc2a30c18bdf46ull},
