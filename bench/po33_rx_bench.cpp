@@ -2,7 +2,9 @@
 // "stop recording" and seeing the backup. Reported as wall time and real-time factor, with the
 // channels demodulated on one thread and on two. After the table the program prints where the
 // time of one two-thread decode goes, by stage, and the memory the decode command budgets for
-// such a recording (compare with the peak from `/usr/bin/time -v`).
+// such a recording (compare with the peak from `/usr/bin/time -v`). Stage times are given as
+// wall time and as the CPU time of the whole process (both threads): on a shared machine the
+// CPU time is the fairer comparison.
 #include "po/po33_rx.h"
 #include "po/po_core.h"
 #include "support/po33_transmitter.h"
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -58,24 +61,36 @@ BENCHMARK(BM_decode_270s)->Arg(PO33_THREADS_ONE)->Arg(PO33_THREADS_TWO)->Iterati
     ->UseRealTime()->Unit(benchmark::kSecond);
 
 // Stage timing from the progress callback: the start of every stage and, within the channel
-// stage, the points where carrier estimation (0.1) and timing (0.5) are done.
+// stage, the points where carrier estimation is done (0.1), half of the timing search and
+// symbol integration is done (0.5; the two run together, integration a window behind) and
+// both are done (0.95, before phase tracking and decisions).
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct StageClock {
     using clock = std::chrono::steady_clock;
     clock::time_point start = clock::now();
+    double cpu_start = process_cpu_seconds();
     int stage = -1;
     double mark = 0;
+    double wall() const { return std::chrono::duration<double>(clock::now() - start).count(); }
+    double cpu() const { return process_cpu_seconds() - cpu_start; }
     static int32_t tick(const po33_rx_progress_info *info, void *user) {
         auto *self = static_cast<StageClock *>(user);
-        double at = std::chrono::duration<double>(clock::now() - self->start).count();
+        double at = self->wall();
+        double cpu = self->cpu();
         if (info->stage != self->stage) {
-            std::printf("  %7.2f s  stage %d begins\n", at, info->stage);
+            std::printf("  %7.2f s  %7.2f s CPU  stage %d begins\n", at, cpu, info->stage);
             self->stage = info->stage;
             self->mark = 0;
         }
         for (double point : {0.1, 0.5, 0.95}) {
             if (info->stage == PO33_STAGE_DEMODULATION && self->mark < point &&
                 info->fraction >= point) {
-                std::printf("  %7.2f s    channel %llu at %.2f\n", at,
+                std::printf("  %7.2f s  %7.2f s CPU    channel %llu at %.2f\n", at, cpu,
                             static_cast<unsigned long long>(info->index), point);
                 self->mark = point;
             }
@@ -91,12 +106,11 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nWhere the time goes (two threads; the left channel reports, the right one is "
-                "followed afterwards):\n");
+    std::printf("\nWhere the time goes, wall and process CPU (two threads; the left channel "
+                "reports, the right one is followed afterwards):\n");
     StageClock clock;
     int32_t status = decode(PO33_THREADS_TWO, StageClock::tick, &clock);
-    double total = std::chrono::duration<double>(StageClock::clock::now() - clock.start).count();
-    std::printf("  %7.2f s  done, status %d\n", total, status);
+    std::printf("  %7.2f s  %7.2f s CPU  done, status %d\n", clock.wall(), clock.cpu(), status);
 
     const double frames = kSeconds * kRate;
     const double estimate_16bit = 2 * 2 * frames + 8 * frames + kSeconds * 7812.5 * 24 + 50331648;

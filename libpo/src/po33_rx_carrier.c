@@ -42,16 +42,20 @@ int32_t po33_rx_estimate_carrier(const po_complex *samples, size_t length, doubl
     if (po_mul_size(N, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
     po_complex *w = po_alloc(&heap, bytes);
     double *magnitude = po_alloc(&heap, bins * sizeof(double));
-    if (w == NULL || magnitude == NULL) {
+    /* The four transforms share one set of twiddles. */
+    po_fft_plan plan;
+    int32_t status = w != NULL && magnitude != NULL
+                         ? po_fft_plan_init(&plan, N, PO_FFT_FORWARD, &heap)
+                         : PO_ERR_NO_MEMORY;
+    if (status != PO_OK) {
         po_free(&heap, w);
         po_free(&heap, magnitude);
-        return PO_ERR_NO_MEMORY;
+        return status;
     }
 
     /* Spectrum of the fourth power on a grid of R / 4N: the shift by j / 4N of a bin puts
        every fourth fine bin, from j on, on the FFT's own grid. */
     const int64_t fine = 4 * (int64_t)N;
-    int32_t status = PO_OK;
     for (int j = 0; j < 4 && status == PO_OK; j++) {
         for (size_t k = 0; k < L; k++) {
             po_complex v = rx_pow4(rx_unit(samples[k]));
@@ -62,7 +66,7 @@ int32_t po33_rx_estimate_carrier(const po_complex *samples, size_t length, doubl
             w[k] = v;
         }
         for (size_t k = L; k < N; k++) w[k] = rx_c(0, 0);
-        status = po_fft(w, N, 0, &heap);
+        status = po_fft_planned(&plan, w, N, 0);
         for (int64_t l = l_lo; l <= l_hi && status == PO_OK; l++) {
             int64_t wrapped = l < 0 ? l + fine : l;
             if (wrapped % 4 != j) continue;
@@ -71,6 +75,7 @@ int32_t po33_rx_estimate_carrier(const po_complex *samples, size_t length, doubl
         }
     }
     po_free(&heap, w);
+    po_fft_plan_free(&plan);
     if (status != PO_OK) {
         po_free(&heap, magnitude);
         return status;

@@ -21,20 +21,26 @@
 #define PHASE_BLOCK ((size_t)256)
 #define MIN_COHERENCE 0.02
 
-double po33_rx_symbol_edge(const po33_rx_timing *timing, double k) {
-    if (timing == NULL) return 0;
+/* The edge of symbol k; *hint follows the knot interval for callers that go in order. */
+static double edge_at(const po33_rx_timing *timing, double k, size_t *hint) {
     double offset;
     if (timing->mode == 1)
         offset = timing->fixed_offset;
     else if (timing->knot_count == 1)
         offset = timing->knot_offsets[0];
     else
-        offset = po_interp(timing->knot_symbols, timing->knot_offsets, timing->knot_count, k);
+        offset = po_interp_hint(timing->knot_symbols, timing->knot_offsets, timing->knot_count,
+                                k, hint);
     double edge = k * timing->samples_per_symbol + offset;
     double last = timing->span_length - 1.001;
     if (edge > last) edge = last;
     if (!(edge >= 0)) edge = 0;
     return edge;
+}
+
+double po33_rx_symbol_edge(const po33_rx_timing *timing, double k) {
+    size_t hint = SIZE_MAX;
+    return timing == NULL ? 0 : edge_at(timing, k, &hint);
 }
 
 void po33_rx_channel_free(po33_channel_result *result) {
@@ -68,24 +74,78 @@ static int32_t estimate_carriers(rx_converter *conv, double *f1, double *f2) {
     return status;
 }
 
-/* S_k for every symbol: the mixed signal integrated between consecutive symbol edges. */
-static int32_t integrate_symbols(rx_converter *conv, double f1, double f2,
-                                 const po33_rx_timing *timing, size_t N, rx_window *window,
-                                 po_complex *S, po33_rx_progress_tracker *progress) {
-    for (size_t first = 0; first < N; first += INTEGRATION_CHUNK) {
-        size_t end = N - first < INTEGRATION_CHUNK ? N : first + INTEGRATION_CHUNK;
-        double lo = po33_rx_symbol_edge(timing, (double)first);
-        double hi = po33_rx_symbol_edge(timing, (double)end);
-        int32_t status =
-            rx_window_load(conv, f1, f2, (size_t)floor(lo), (size_t)floor(hi) + 2, window);
+/* Symbol integration, a chunk of symbols at a time, in order. */
+typedef struct rx_integration {
+    const po33_rx_timing *timing;
+    size_t symbols; /* N */
+    size_t done;    /* symbols integrated so far */
+    size_t hint;    /* the knot interval last used */
+    po_complex *S;
+} rx_integration;
+
+/* S_k for the next chunk's symbols: the mixed signal integrated between consecutive edges. */
+static int32_t integrate_chunk(rx_converter *conv, rx_mixer *mixer, rx_integration *in,
+                               rx_window *window) {
+    const po33_rx_timing *timing = in->timing;
+    const size_t first = in->done, N = in->symbols;
+    const size_t end = N - first < INTEGRATION_CHUNK ? N : first + INTEGRATION_CHUNK;
+    double lo = edge_at(timing, (double)first, &in->hint);
+    double hi = po33_rx_symbol_edge(timing, (double)end);
+    int32_t status =
+        rx_window_load(conv, mixer, (size_t)floor(lo), (size_t)floor(hi) + 2, 0, window);
+    if (status != PO_OK) return status;
+    po_complex previous = rx_window_sum(window, lo);
+    for (size_t k = first; k < end; k++) {
+        po_complex next = rx_window_sum(window, edge_at(timing, (double)(k + 1), &in->hint));
+        in->S[k] = rx_sub(next, previous);
+        previous = next;
+    }
+    in->done = end;
+    return PO_OK;
+}
+
+/*
+** Whether the knots the next chunk reads have settled: every edge up to the chunk's end lies
+** before the last settled knot, so interpolation reads settled knots only.
+*/
+static int chunk_ready(const rx_integration *in, const rx_adaptive *search) {
+    if (search->settled == search->blocks) return 1;
+    if (search->settled == 0) return 0;
+    size_t end = in->symbols - in->done < INTEGRATION_CHUNK ? in->symbols
+                                                            : in->done + INTEGRATION_CHUNK;
+    return in->timing->knot_symbols[search->settled - 1] > (double)end;
+}
+
+/*
+** Adaptive timing and symbol integration together: integration follows the search a window
+** behind, as soon as the knots it needs have settled, and so reads the samples whose mixing
+** phasors the search has just kept. Progress moves from 0.1 to 0.95 with both.
+*/
+static int32_t search_and_integrate(rx_converter *conv, rx_mixer *mixer, rx_adaptive *search,
+                                    rx_integration *in, rx_window *search_window,
+                                    rx_window *symbol_window,
+                                    po33_rx_progress_tracker *progress) {
+    while (in->done < in->symbols) {
+        int32_t status = chunk_ready(in, search)
+                             ? integrate_chunk(conv, mixer, in, symbol_window)
+                             : rx_adaptive_next(search, conv, mixer, search_window);
         if (status != PO_OK) return status;
-        po_complex previous = rx_window_sum(window, lo);
-        for (size_t k = first; k < end; k++) {
-            po_complex next = rx_window_sum(window, po33_rx_symbol_edge(timing, (double)(k + 1)));
-            S[k] = rx_sub(next, previous);
-            previous = next;
-        }
-        status = po33_rx_progress(progress, 0.5 + 0.45 * (double)end / (double)N, 0);
+        double work = (double)search->searched / (double)search->blocks +
+                      (double)in->done / (double)in->symbols;
+        status = po33_rx_progress(progress, 0.1 + 0.85 * work / 2, 0);
+        if (status != PO_OK) return status;
+    }
+    return PO_OK;
+}
+
+/* Prefix-frozen timing, then the integration of every symbol with its one offset. */
+static int32_t freeze_and_integrate(rx_converter *conv, rx_mixer *mixer, rx_integration *in,
+                                    rx_window *window, po33_rx_progress_tracker *progress) {
+    while (in->done < in->symbols) {
+        int32_t status = integrate_chunk(conv, mixer, in, window);
+        if (status != PO_OK) return status;
+        status = po33_rx_progress(progress, 0.5 + 0.45 * (double)in->done / (double)in->symbols,
+                                  0);
         if (status != PO_OK) return status;
     }
     return PO_OK;
@@ -122,8 +182,10 @@ static int32_t decide(const po_allocator *allocator, const po_complex *S, size_t
 
     po_complex quality = rx_c(0, 0);
     po_complex previous = rx_c(0, 0);
+    size_t hint = SIZE_MAX;
     for (size_t k = 0; k < N; k++) {
-        double tracked = blocks == 1 ? angle[0] : po_interp(centre, angle, blocks, (double)k);
+        double tracked =
+            blocks == 1 ? angle[0] : po_interp_hint(centre, angle, blocks, (double)k, &hint);
         double phase = 0.25 * tracked;
         po_complex r = rx_unit(rx_mul(S[k], rx_c(cos(-phase), sin(-phase))));
         po_complex r4 = rx_pow4(r);
@@ -145,9 +207,44 @@ static int32_t decide(const po_allocator *allocator, const po_complex *S, size_t
     return PO_OK;
 }
 
-/* The demodulation proper, on a converter and window owned by the caller. */
-static int32_t demodulate(rx_converter *conv, uint32_t strategy, rx_window *window,
+/* What one demodulation works with, owned by the caller. */
+typedef struct rx_channel_work {
+    rx_converter conv;
+    rx_mixer mixer;
+    rx_window search_window;
+    rx_window symbol_window;
+    rx_adaptive search;
+    po_complex *S;
+} rx_channel_work;
+
+/* The symbols of the span: timing and integration by the strategy. */
+static int32_t time_and_integrate(rx_channel_work *w, uint32_t strategy, size_t N,
+                                  po33_rx_progress_tracker *progress,
+                                  po33_channel_result *result) {
+    rx_converter *conv = &w->conv;
+    const double T = result->samples_per_symbol;
+    int32_t status =
+        strategy == PO33_TIMING_PREFIX_FROZEN
+            ? rx_timing_prefix_frozen(conv, &w->mixer, T, N, &w->search_window, &result->timing)
+            : rx_adaptive_init(&w->search, conv->allocator, T, N, &result->timing);
+    if (status != PO_OK) return status;
+    size_t bytes;
+    if (po_mul_size(N, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
+    w->S = po_alloc(conv->allocator, bytes);
+    result->dibits = po_alloc(conv->allocator, N - 1);
+    if (w->S == NULL || result->dibits == NULL) return PO_ERR_NO_MEMORY;
+    result->dibit_count = N - 1;
+    rx_integration in = {&result->timing, N, 0, SIZE_MAX, w->S};
+    if (strategy == PO33_TIMING_PREFIX_FROZEN)
+        return freeze_and_integrate(conv, &w->mixer, &in, &w->symbol_window, progress);
+    return search_and_integrate(conv, &w->mixer, &w->search, &in, &w->search_window,
+                                &w->symbol_window, progress);
+}
+
+/* The demodulation proper. */
+static int32_t demodulate(rx_channel_work *w, uint32_t strategy,
                           po33_rx_progress_tracker *progress, po33_channel_result *result) {
+    rx_converter *conv = &w->conv;
     double f1, f2;
     int32_t status = estimate_carriers(conv, &f1, &f2);
     if (status != PO_OK) return status;
@@ -165,26 +262,11 @@ static int32_t demodulate(rx_converter *conv, uint32_t strategy, rx_window *wind
     po33_rx_timing *timing = &result->timing;
     timing->samples_per_symbol = T;
     timing->span_length = (double)conv->span;
-    if (strategy == PO33_TIMING_PREFIX_FROZEN)
-        status = rx_timing_prefix_frozen(conv, f1, f2, T, N, window, timing);
-    else
-        status = rx_timing_adaptive(conv, f1, f2, T, N, window, progress, timing);
-    if (status != PO_OK) return status;
-
-    size_t bytes;
-    if (po_mul_size(N, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
-    po_complex *S = po_alloc(conv->allocator, bytes);
-    result->dibits = po_alloc(conv->allocator, N - 1);
-    if (S == NULL || result->dibits == NULL) {
-        po_free(conv->allocator, S);
-        return PO_ERR_NO_MEMORY;
-    }
-    result->dibit_count = N - 1;
-    status = integrate_symbols(conv, f1, f2, timing, N, window, S, progress);
+    rx_mixer_init(&w->mixer, f1, f2, conv->sample_rate);
+    status = time_and_integrate(w, strategy, N, progress, result);
     if (status == PO_OK)
-        status = decide(conv->allocator, S, N, strategy != PO33_TIMING_PREFIX_FROZEN,
+        status = decide(conv->allocator, w->S, N, strategy != PO33_TIMING_PREFIX_FROZEN,
                         result->dibits, &result->coherence);
-    po_free(conv->allocator, S);
     if (status != PO_OK) return status;
     if (result->coherence < MIN_COHERENCE) return PO_ERR_NO_SIGNAL;
     return po33_rx_progress(progress, 1.0, 0);
@@ -204,13 +286,16 @@ int32_t po33_rx_demodulate_progress(const float *samples, size_t frame_count, si
     if (po_allocator_resolve(allocator, &result->allocator) != PO_OK) return PO_ERR_INVALID;
     const po_allocator *heap = &result->allocator;
 
-    rx_converter conv;
-    int32_t status =
-        rx_converter_init(&conv, samples + start * stride, stride, end - start, sample_rate, heap);
-    if (status != PO_OK) return status;
-    rx_window window = {0};
-    status = demodulate(&conv, strategy, &window, progress, result);
-    rx_window_free(&window, heap);
-    rx_converter_free(&conv);
+    rx_channel_work w;
+    memset(&w, 0, sizeof w);
+    int32_t status = rx_converter_init(&w.conv, samples + start * stride, stride, end - start,
+                                       sample_rate, heap);
+    if (status == PO_OK) status = demodulate(&w, strategy, progress, result);
+    po_free(heap, w.S);
+    rx_adaptive_free(&w.search);
+    rx_window_free(&w.search_window, heap);
+    rx_window_free(&w.symbol_window, heap);
+    rx_mixer_free(&w.mixer, heap);
+    rx_converter_free(&w.conv);
     return status;
 }

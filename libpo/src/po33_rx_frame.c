@@ -264,8 +264,8 @@ static int32_t decode(const float *left, const float *right, size_t frame_count,
     po33_rx_progress_init(&d.progress, options->progress, options->progress_user);
     po33_rx_progress_stage(&d.progress, PO33_STAGE_ACTIVE_SPAN, 1, 1);
 
-    status = po33_rx_active_span_progress(left, frame_count, stride, sample_rate, &d.heap,
-                                          &d.progress, &job.start, &job.end);
+    status = rx_active_span(left, frame_count, stride, sample_rate, &d.heap, job.threads,
+                            &d.progress, &job.start, &job.end);
     if (status != PO_OK) return status;
     report->active_start = job.start;
     report->active_end = job.end;

@@ -32,25 +32,26 @@
 #define INFORMATIVE_CONTRAST 0.05
 
 /* Loads the window covering symbols [first, end) at every offset in [0, T). */
-static int32_t load_symbols(rx_converter *conv, double f1, double f2, double T, size_t first,
-                            size_t end, rx_window *window) {
+static int32_t load_symbols(rx_converter *conv, rx_mixer *mixer, double T, size_t first,
+                            size_t end, int keep, rx_window *window) {
     size_t from = (size_t)floor((double)first * T);
     size_t to = (size_t)ceil((double)end * T + T) + 2;
-    return rx_window_load(conv, f1, f2, from, to, window);
+    return rx_window_load(conv, mixer, from, to, keep, window);
 }
 
-int32_t rx_timing_prefix_frozen(rx_converter *conv, double f1, double f2, double T,
-                                size_t symbols, rx_window *window, po33_rx_timing *timing) {
+int32_t rx_timing_prefix_frozen(rx_converter *conv, rx_mixer *mixer, double T, size_t symbols,
+                                rx_window *window, po33_rx_timing *timing) {
     if (symbols < PREFIX_END) return PO_ERR_NO_SIGNAL;
-    int32_t status = load_symbols(conv, f1, f2, T, PREFIX_FIRST, PREFIX_END, window);
+    int32_t status = load_symbols(conv, mixer, T, PREFIX_FIRST, PREFIX_END, 0, window);
     if (status != PO_OK) return status;
+    double offsets[PREFIX_CANDIDATES], scores[PREFIX_CANDIDATES];
+    for (unsigned k = 0; k < PREFIX_CANDIDATES; k++) offsets[k] = k * T / PREFIX_CANDIDATES;
+    rx_block_scores(window, T, offsets, PREFIX_CANDIDATES, PREFIX_FIRST, PREFIX_END, scores);
     double best_offset = 0, best_score = -1;
     for (unsigned k = 0; k < PREFIX_CANDIDATES; k++) {
-        double offset = k * T / PREFIX_CANDIDATES;
-        double score = rx_block_score(window, T, offset, PREFIX_FIRST, PREFIX_END);
-        if (score > best_score) {
-            best_score = score;
-            best_offset = offset;
+        if (scores[k] > best_score) {
+            best_score = scores[k];
+            best_offset = offsets[k];
         }
     }
     timing->mode = 1;
@@ -63,80 +64,115 @@ static double circular_distance(double a, double b, double T) {
     return po_fmod_floor(a - b + T / 2, T) - T / 2;
 }
 
-/*
-** Blocks without timing information take the offset of the nearest informative block before
-** them (leading ones the first informative block's), so that neither interpolation nor the
-** unrolling below can be steered by an arbitrary choice.
-*/
-static void fill_uninformative(double *y, const uint8_t *informative, size_t K) {
-    size_t first = 0;
-    while (first < K && !informative[first]) first++;
-    if (first == K) return;
-    for (size_t b = 0; b < first; b++) y[b] = y[first];
-    size_t last = first;
-    for (size_t b = first + 1; b < K; b++) {
-        if (informative[b])
-            last = b;
-        else
-            y[b] = y[last];
+int32_t rx_adaptive_init(rx_adaptive *search, const po_allocator *allocator, double T,
+                         size_t symbols, po33_rx_timing *timing) {
+    memset(search, 0, sizeof *search);
+    const size_t K = symbols <= BLOCK_SYMBOLS ? 1 : (symbols + BLOCK_SYMBOLS - 1) / BLOCK_SYMBOLS;
+    search->allocator = allocator;
+    search->T = T;
+    search->symbols = symbols;
+    search->blocks = K;
+    search->previous = K;
+    search->first_informative = K;
+    search->timing = timing;
+    timing->mode = 0;
+    timing->knot_symbols = po_alloc(allocator, K * sizeof(double));
+    timing->knot_offsets = po_alloc(allocator, K * sizeof(double));
+    timing->knot_count = K;
+    search->chosen = po_alloc(allocator, K * sizeof(double));
+    search->informative = po_alloc(allocator, K);
+    if (timing->knot_symbols == NULL || timing->knot_offsets == NULL || search->chosen == NULL ||
+        search->informative == NULL)
+        return PO_ERR_NO_MEMORY;
+    /* Every knot's place is known from the start, so interpolation between settled knots
+       never looks at an unsettled one. */
+    for (size_t b = 0; b < K; b++) {
+        size_t a = b * BLOCK_SYMBOLS;
+        size_t e = symbols - a < BLOCK_SYMBOLS ? symbols : a + BLOCK_SYMBOLS;
+        timing->knot_symbols[b] = (double)(a + e) / 2;
     }
+    return PO_OK;
 }
 
-int32_t rx_timing_adaptive(rx_converter *conv, double f1, double f2, double T, size_t symbols,
-                           rx_window *window, po33_rx_progress_tracker *progress,
-                           po33_rx_timing *timing) {
-    const size_t K = symbols <= BLOCK_SYMBOLS ? 1 : (symbols + BLOCK_SYMBOLS - 1) / BLOCK_SYMBOLS;
-    double *x = po_alloc(conv->allocator, K * sizeof(double));
-    double *y = po_alloc(conv->allocator, K * sizeof(double));
-    uint8_t *informative = po_alloc(conv->allocator, K);
-    timing->mode = 0;
-    timing->knot_symbols = x;
-    timing->knot_offsets = y;
-    timing->knot_count = K;
-    if (x == NULL || y == NULL || informative == NULL) {
-        po_free(conv->allocator, informative);
-        return PO_ERR_NO_MEMORY;
-    }
+void rx_adaptive_free(rx_adaptive *search) {
+    po_free(search->allocator, search->chosen);
+    po_free(search->allocator, search->informative);
+    search->chosen = NULL;
+    search->informative = NULL;
+}
 
-    int32_t status = PO_OK;
-    size_t previous = K; /* the last informative block so far; K for none yet */
-    for (size_t group = 0; group < K && status == PO_OK; group += BLOCKS_PER_WINDOW) {
-        size_t group_end = K - group < BLOCKS_PER_WINDOW ? K : group + BLOCKS_PER_WINDOW;
-        size_t first = group * BLOCK_SYMBOLS;
-        size_t end = group_end * BLOCK_SYMBOLS < symbols ? group_end * BLOCK_SYMBOLS : symbols;
-        status = load_symbols(conv, f1, f2, T, first, end, window);
-        if (status != PO_OK) break;
-        for (size_t b = group; b < group_end; b++) {
-            size_t a = b * BLOCK_SYMBOLS;
-            size_t e = symbols - a < BLOCK_SYMBOLS ? symbols : a + BLOCK_SYMBOLS;
-            x[b] = (double)(a + e) / 2;
-            double best_offset = 0, best_score = -INFINITY;
-            double lowest = INFINITY, highest = -INFINITY;
-            for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) {
-                double offset = j * T / BLOCK_CANDIDATES;
-                double score = rx_block_score(window, T, offset, a, e);
-                if (score < lowest) lowest = score;
-                if (score > highest) highest = score;
-                if (previous < K)
-                    score -= CONTINUITY_WEIGHT * fabs(circular_distance(offset, y[previous], T)) / T;
-                if (score > best_score) {
-                    best_score = score;
-                    best_offset = offset;
-                }
-            }
-            y[b] = best_offset;
-            informative[b] = (e - a >= INFORMATIVE_SYMBOLS || K == 1) &&
-                             highest - lowest >= INFORMATIVE_CONTRAST;
-            if (informative[b]) previous = b;
-        }
-        status = po33_rx_progress(progress, 0.1 + 0.4 * (double)group_end / (double)K, 0);
-    }
-    if (status == PO_OK) {
-        fill_uninformative(y, informative, K);
+/*
+** A block without timing information takes the offset of the nearest informative block before
+** it (leading ones the first informative block's), so that neither interpolation nor the
+** unrolling can be steered by an arbitrary choice. With no informative block at all, the
+** chosen offsets stand.
+*/
+static double filled_offset(const rx_adaptive *search, size_t b) {
+    const size_t first = search->first_informative;
+    if (first == search->blocks) return search->chosen[b];
+    return search->chosen[b <= first ? first : search->filled_from];
+}
+
+/* Settles every searched knot that can be. */
+static void settle(rx_adaptive *search) {
+    const size_t K = search->blocks;
+    /* Until an informative block is seen, an earlier knot may still take a later offset. */
+    if (search->first_informative == K && search->searched < K) return;
+    double *final = search->timing->knot_offsets;
+    const double T = search->T;
+    for (size_t b = search->settled; b < search->searched; b++) {
+        if (search->informative[b]) search->filled_from = b;
+        double filled = filled_offset(search, b);
         /* Offsets live on a circle; unroll them so that interpolation between knots never
            sweeps across a whole symbol. */
-        for (size_t b = 1; b < K; b++) y[b] = y[b - 1] + circular_distance(y[b], y[b - 1], T);
+        final[b] = b == 0 ? filled : final[b - 1] + circular_distance(filled, final[b - 1], T);
     }
-    po_free(conv->allocator, informative);
-    return status;
+    search->settled = search->searched;
+}
+
+int32_t rx_adaptive_next(rx_adaptive *search, rx_converter *conv, rx_mixer *mixer,
+                         rx_window *window) {
+    const size_t K = search->blocks, symbols = search->symbols;
+    const double T = search->T;
+    const size_t group = search->searched;
+    if (group >= K) return PO_OK;
+    size_t group_end = K - group < BLOCKS_PER_WINDOW ? K : group + BLOCKS_PER_WINDOW;
+    size_t first = group * BLOCK_SYMBOLS;
+    size_t end = group_end * BLOCK_SYMBOLS < symbols ? group_end * BLOCK_SYMBOLS : symbols;
+    /* Symbol integration reads these samples next: the window keeps its phasors for it. */
+    int32_t status = load_symbols(conv, mixer, T, first, end, 1, window);
+    if (status != PO_OK) return status;
+    double offsets[BLOCK_CANDIDATES], scores[BLOCK_CANDIDATES];
+    for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) offsets[j] = j * T / BLOCK_CANDIDATES;
+    double *y = search->chosen;
+    for (size_t b = group; b < group_end; b++) {
+        size_t a = b * BLOCK_SYMBOLS;
+        size_t e = symbols - a < BLOCK_SYMBOLS ? symbols : a + BLOCK_SYMBOLS;
+        rx_block_scores(window, T, offsets, BLOCK_CANDIDATES, a, e, scores);
+        double best_offset = 0, best_score = -INFINITY;
+        double lowest = INFINITY, highest = -INFINITY;
+        for (unsigned j = 0; j < BLOCK_CANDIDATES; j++) {
+            double offset = offsets[j];
+            double score = scores[j];
+            if (score < lowest) lowest = score;
+            if (score > highest) highest = score;
+            if (search->previous < K)
+                score -= CONTINUITY_WEIGHT *
+                         fabs(circular_distance(offset, y[search->previous], T)) / T;
+            if (score > best_score) {
+                best_score = score;
+                best_offset = offset;
+            }
+        }
+        y[b] = best_offset;
+        search->informative[b] = (e - a >= INFORMATIVE_SYMBOLS || K == 1) &&
+                                 highest - lowest >= INFORMATIVE_CONTRAST;
+        if (search->informative[b]) {
+            search->previous = b;
+            if (search->first_informative == K) search->first_informative = b;
+        }
+    }
+    search->searched = group_end;
+    settle(search);
+    return PO_OK;
 }

@@ -26,21 +26,26 @@ int32_t rx_converter_init(rx_converter *conv, const float *samples, size_t strid
     if (status != PO_OK) return status;
     /* The margin covers the filter's settling at the chunk edges many times over. */
     conv->margin = (size_t)po_next_pow2((uint64_t)floor(0.12 * sample_rate));
+    /* Every chunk is filtered and transformed in the same buffers, with the same twiddles. */
     size_t length = BUFFER_MARGINS * conv->margin;
     size_t bytes;
     if (po_mul_size(length, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
-    conv->filtered = po_alloc(allocator, length * sizeof(double));
+    conv->filtered_capacity = length + 2 * PO_SOSFILTFILT_PAD(RX_CHANNEL_SECTIONS);
+    conv->filtered = po_alloc(allocator, conv->filtered_capacity * sizeof(double));
     conv->work = po_alloc(allocator, bytes);
     if (conv->filtered == NULL || conv->work == NULL) {
         rx_converter_free(conv);
         return PO_ERR_NO_MEMORY;
     }
-    return PO_OK;
+    status = po_fft_plan_init(&conv->plan, length, PO_FFT_FORWARD | PO_FFT_INVERSE, allocator);
+    if (status != PO_OK) rx_converter_free(conv);
+    return status;
 }
 
 void rx_converter_free(rx_converter *conv) {
     po_free(conv->allocator, conv->filtered);
     po_free(conv->allocator, conv->work);
+    po_fft_plan_free(&conv->plan);
     conv->filtered = NULL;
     conv->work = NULL;
 }
@@ -54,19 +59,20 @@ int32_t rx_analytic_range(rx_converter *conv, size_t from, size_t to, po_complex
         size_t lo = begin > H ? begin - H : 0;
         size_t hi = conv->span - end > H ? end + H : conv->span;
         size_t count = hi - lo;
-        int32_t status = po_sosfiltfilt(conv->sections, RX_CHANNEL_SECTIONS,
-                                        conv->samples + lo * conv->stride, conv->stride,
-                                        conv->filtered, count, conv->allocator);
+        int32_t status = po_sosfiltfilt_padded(conv->sections, RX_CHANNEL_SECTIONS,
+                                               conv->samples + lo * conv->stride, conv->stride,
+                                               count, conv->filtered, conv->filtered_capacity);
         if (status != PO_OK) return status;
-        status = po_analytic(conv->filtered, count, conv->work, BUFFER_MARGINS * H,
-                             conv->allocator);
+        status = po_analytic_planned(&conv->plan,
+                                     conv->filtered + PO_SOSFILTFILT_PAD(RX_CHANNEL_SECTIONS),
+                                     count, conv->work, BUFFER_MARGINS * H);
         if (status != PO_OK) return status;
         memcpy(out + (begin - from), conv->work + (begin - lo), (end - begin) * sizeof *out);
     }
     return PO_OK;
 }
 
-int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, size_t to,
+int32_t rx_window_load(rx_converter *conv, rx_mixer *mixer, size_t from, size_t to, int keep,
                        rx_window *window) {
     if (to > conv->span) to = conv->span;
     if (from >= to) return PO_ERR_NO_SIGNAL;
@@ -84,14 +90,22 @@ int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, si
     /* The analytic samples go to sums[1..] and are mixed and summed in place. */
     int32_t status = rx_analytic_range(conv, from, to, window->sums + 1);
     if (status != PO_OK) return status;
-    const double rate = conv->sample_rate;
+    po_complex *kept = keep ? rx_mixer_keep(mixer, from, count, conv->allocator) : NULL;
+    if (keep && kept == NULL) return PO_ERR_NO_MEMORY;
     window->sums[0] = rx_c(0, 0);
     for (size_t i = 0; i < count; i++) {
-        double n = (double)(from + i);
-        double a1 = -2 * RX_PI * f1 * n / rate;
-        double a2 = -2 * RX_PI * f2 * n / rate;
-        po_complex z = rx_mul(window->sums[i + 1], rx_c(cos(a1), sin(a1)));
-        z = rx_mul(z, rx_c(cos(a2), sin(a2)));
+        po_complex computed[2];
+        const po_complex *pair = keep ? NULL : rx_mixer_kept(mixer, from + i);
+        if (pair == NULL) {
+            rx_mixer_compute(mixer, from + i, computed);
+            pair = computed;
+        }
+        if (keep) {
+            kept[2 * i] = pair[0];
+            kept[2 * i + 1] = pair[1];
+        }
+        po_complex z = rx_mul(window->sums[i + 1], pair[0]);
+        z = rx_mul(z, pair[1]);
         window->sums[i + 1] = rx_c(window->sums[i].re + z.re, window->sums[i].im + z.im);
     }
     window->from = from;
@@ -102,32 +116,4 @@ int32_t rx_window_load(rx_converter *conv, double f1, double f2, size_t from, si
 void rx_window_free(rx_window *window, const po_allocator *allocator) {
     po_free(allocator, window->sums);
     memset(window, 0, sizeof *window);
-}
-
-po_complex rx_window_sum(const rx_window *window, double x) {
-    double whole = floor(x);
-    double index = whole - (double)window->from;
-    double last = (double)(window->count - 1);
-    /* Positions outside the window read its nearest sample; the callers size windows so that
-       this only happens at the very ends of the span. */
-    if (!(index >= 0)) index = 0;
-    if (index > last) index = last;
-    size_t i = (size_t)index;
-    const po_complex *c = window->sums;
-    double fraction = x - whole;
-    return rx_c(c[i].re + fraction * (c[i + 1].re - c[i].re),
-                c[i].im + fraction * (c[i + 1].im - c[i].im));
-}
-
-double rx_block_score(const rx_window *window, double T, double offset, size_t a, size_t b) {
-    po_complex total = rx_c(0, 0);
-    po_complex previous = rx_window_sum(window, (double)a * T + offset);
-    for (size_t i = a; i < b; i++) {
-        po_complex next = rx_window_sum(window, (double)(i + 1) * T + offset);
-        po_complex u4 = rx_pow4(rx_unit(rx_sub(next, previous)));
-        total.re += u4.re;
-        total.im += u4.im;
-        previous = next;
-    }
-    return hypot(total.re, total.im) / (double)(b - a);
 }

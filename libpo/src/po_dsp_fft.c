@@ -12,6 +12,7 @@
 #include "po/po_dsp.h"
 
 #include <math.h>
+#include <string.h>
 
 static const double pi = 3.14159265358979323846;
 
@@ -89,11 +90,18 @@ static void bit_reverse(po_complex *x, size_t N) {
     }
 }
 
+/*
+** The butterflies below read the twiddle of index k at transform size N from a table made for a
+** size table_n >= N (both powers of two), at index k * (table_n / N). That entry is the same
+** number: its angle 2 pi (k table_n / N) / table_n is formed from operands scaled by the same
+** power of two, so it rounds exactly as 2 pi k / N does.
+*/
+
 /* All butterflies of one size over len elements (a multiple of size). */
 static void stage(po_complex *x, size_t len, size_t size, const po_complex *twiddle,
-                  size_t N) {
+                  size_t table_n) {
     size_t half = size / 2;
-    size_t stride = N / size;
+    size_t stride = table_n / size;
     for (size_t start = 0; start < len; start += size) {
         po_complex *lo = x + start;
         po_complex *hi = lo + half;
@@ -107,9 +115,9 @@ static void stage(po_complex *x, size_t len, size_t size, const po_complex *twid
 ** registers. len is a multiple of 2 size.
 */
 static void stage_pair(po_complex *x, size_t len, size_t size, const po_complex *twiddle,
-                       size_t N) {
+                       size_t table_n) {
     size_t h = size / 2;
-    size_t stride = N / size;
+    size_t stride = table_n / size;
     size_t stride2 = stride / 2;
     for (size_t start = 0; start < len; start += 2 * size) {
         po_complex *x0 = x + start;
@@ -133,10 +141,29 @@ static void stage_pair(po_complex *x, size_t len, size_t size, const po_complex 
 
 /* Sizes from first to last (powers of two) over len elements, two sizes per sweep. */
 static void stages(po_complex *x, size_t len, size_t first, size_t last,
-                   const po_complex *twiddle, size_t N) {
+                   const po_complex *twiddle, size_t table_n) {
     size_t size = first;
-    for (; 2 * size <= last; size *= 4) stage_pair(x, len, size, twiddle, N);
-    if (size <= last) stage(x, len, size, twiddle, N);
+    for (; 2 * size <= last; size *= 4) stage_pair(x, len, size, twiddle, table_n);
+    if (size <= last) stage(x, len, size, twiddle, table_n);
+}
+
+/* Each twiddle of size N straight from the library sine and cosine. */
+static void fill_twiddles(po_complex *twiddle, size_t N, int inverse) {
+    double sign = inverse ? 1.0 : -1.0;
+    for (size_t k = 0; k < N / 2; k++) {
+        double angle = 2 * pi * (double)k / (double)N;
+        twiddle[k].re = cos(angle);
+        twiddle[k].im = sign * sin(angle);
+    }
+}
+
+/* The transform of N >= 2 elements with the twiddles of a table for size table_n >= N. */
+static void transform(po_complex *data, size_t N, const po_complex *twiddle, size_t table_n) {
+    bit_reverse(data, N);
+    size_t block = N < FFT_BLOCK ? N : FFT_BLOCK;
+    for (size_t base = 0; base < N; base += block)
+        stages(data + base, block, 2, block, twiddle, table_n);
+    if (block < N) stages(data, N, 2 * block, N, twiddle, table_n);
 }
 
 int32_t po_fft(po_complex *data, size_t N, int inverse, const po_allocator *allocator) {
@@ -149,27 +176,60 @@ int32_t po_fft(po_complex *data, size_t N, int inverse, const po_allocator *allo
     if (po_mul_size(N / 2, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
     po_complex *twiddle = po_alloc(&heap, bytes);
     if (twiddle == NULL) return PO_ERR_NO_MEMORY;
-
-    /* Each twiddle straight from the library sine and cosine, once per call. */
-    double sign = inverse ? 1.0 : -1.0;
-    for (size_t k = 0; k < N / 2; k++) {
-        double angle = 2 * pi * (double)k / (double)N;
-        twiddle[k].re = cos(angle);
-        twiddle[k].im = sign * sin(angle);
-    }
-
-    bit_reverse(data, N);
-    size_t block = N < FFT_BLOCK ? N : FFT_BLOCK;
-    for (size_t base = 0; base < N; base += block) stages(data + base, block, 2, block, twiddle, N);
-    if (block < N) stages(data, N, 2 * block, N, twiddle, N);
-
+    fill_twiddles(twiddle, N, inverse);
+    transform(data, N, twiddle, N);
     po_free(&heap, twiddle);
     return PO_OK;
 }
 
-int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t capacity,
-                    const po_allocator *allocator) {
-    if (input == NULL || output == NULL || allocator == NULL || n == 0) return PO_ERR_INVALID;
+int32_t po_fft_plan_init(po_fft_plan *plan, size_t N, unsigned directions,
+                         const po_allocator *allocator) {
+    if (plan == NULL) return PO_ERR_INVALID;
+    memset(plan, 0, sizeof *plan);
+    if (allocator == NULL || directions == 0 ||
+        (directions & ~(unsigned)(PO_FFT_FORWARD | PO_FFT_INVERSE)) != 0)
+        return PO_ERR_INVALID;
+    if (N < 2 || (N & (N - 1)) != 0) return PO_ERR_RANGE;
+    if (po_allocator_resolve(allocator, &plan->allocator) != PO_OK) return PO_ERR_INVALID;
+    plan->size = N;
+    size_t bytes;
+    if (po_mul_size(N / 2, sizeof(po_complex), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
+    if (directions & PO_FFT_FORWARD) {
+        plan->forward = po_alloc(&plan->allocator, bytes);
+        if (plan->forward == NULL) return PO_ERR_NO_MEMORY;
+        fill_twiddles(plan->forward, N, 0);
+    }
+    if (directions & PO_FFT_INVERSE) {
+        plan->inverse = po_alloc(&plan->allocator, bytes);
+        if (plan->inverse == NULL) {
+            po_fft_plan_free(plan);
+            return PO_ERR_NO_MEMORY;
+        }
+        fill_twiddles(plan->inverse, N, 1);
+    }
+    return PO_OK;
+}
+
+void po_fft_plan_free(po_fft_plan *plan) {
+    if (plan == NULL) return;
+    po_free(&plan->allocator, plan->forward);
+    po_free(&plan->allocator, plan->inverse);
+    memset(plan, 0, sizeof *plan);
+}
+
+int32_t po_fft_planned(const po_fft_plan *plan, po_complex *data, size_t N, int inverse) {
+    if (plan == NULL || data == NULL) return PO_ERR_INVALID;
+    if (N < 2) return PO_OK;
+    if ((N & (N - 1)) != 0 || N > plan->size) return PO_ERR_RANGE;
+    const po_complex *twiddle = inverse ? plan->inverse : plan->forward;
+    if (twiddle == NULL) return PO_ERR_INVALID;
+    transform(data, N, twiddle, plan->size);
+    return PO_OK;
+}
+
+int32_t po_analytic_planned(const po_fft_plan *plan, const double *input, size_t n,
+                            po_complex *output, size_t capacity) {
+    if (plan == NULL || input == NULL || output == NULL || n == 0) return PO_ERR_INVALID;
     uint64_t padded = po_next_pow2(n);
     if (padded == 0 || padded > SIZE_MAX || capacity < padded) return PO_ERR_BUFFER_SMALL;
     size_t N = (size_t)padded;
@@ -180,7 +240,7 @@ int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t ca
     }
     for (size_t i = n; i < N; i++) output[i].re = output[i].im = 0.0;
 
-    int32_t status = po_fft(output, N, 0, allocator);
+    int32_t status = po_fft_planned(plan, output, N, 0);
     if (status != PO_OK) return status;
     /* Keep DC and Nyquist, double the positive frequencies, drop the negative ones. A single
        sample (N = 1) is its own analytic signal. */
@@ -189,7 +249,7 @@ int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t ca
         output[k].im *= 2;
     }
     for (size_t k = N / 2 + 1; k < N; k++) output[k].re = output[k].im = 0.0;
-    status = po_fft(output, N, 1, allocator);
+    status = po_fft_planned(plan, output, N, 1);
     if (status != PO_OK) return status;
     /* Only the first n are scaled: the padded tail is never used. */
     double scale = 1.0 / (double)N;
@@ -198,4 +258,18 @@ int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t ca
         output[i].im *= scale;
     }
     return PO_OK;
+}
+
+int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t capacity,
+                    const po_allocator *allocator) {
+    if (input == NULL || output == NULL || allocator == NULL || n == 0) return PO_ERR_INVALID;
+    uint64_t padded = po_next_pow2(n);
+    if (padded == 0 || padded > SIZE_MAX || capacity < padded) return PO_ERR_BUFFER_SMALL;
+    if (padded < 2) return po_analytic_planned(&(po_fft_plan){0}, input, n, output, capacity);
+    po_fft_plan plan;
+    int32_t status =
+        po_fft_plan_init(&plan, (size_t)padded, PO_FFT_FORWARD | PO_FFT_INVERSE, allocator);
+    if (status == PO_OK) status = po_analytic_planned(&plan, input, n, output, capacity);
+    po_fft_plan_free(&plan);
+    return status;
 }

@@ -146,23 +146,11 @@ static void steady_state(const po_sos *sections, uint32_t n, po_sos_state *initi
     }
 }
 
-int32_t po_sosfiltfilt(const po_sos *sections, uint32_t n, const float *input, size_t stride,
-                       double *output, size_t count, const po_allocator *allocator) {
-    if (sections == NULL || input == NULL || output == NULL || allocator == NULL || n < 1 ||
-        n > PO_SOS_MAX_SECTIONS || stride == 0)
-        return PO_ERR_INVALID;
-    size_t pad = 3 * (2 * (size_t)n + 1);
-    if (count <= pad) return PO_ERR_NO_SIGNAL;
-    po_allocator heap;
-    if (po_allocator_resolve(allocator, &heap) != PO_OK) return PO_ERR_INVALID;
-
-    size_t length, bytes;
-    if (count > SIZE_MAX - 2 * pad) return PO_ERR_NO_MEMORY;
-    length = count + 2 * pad;
-    if (po_mul_size(length, sizeof(double), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
-    double *buffer = po_alloc(&heap, bytes);
-    if (buffer == NULL) return PO_ERR_NO_MEMORY;
-
+/* The zero-phase filter proper, on a work buffer of count + 2 pad samples. */
+static void filtfilt(const po_sos *sections, uint32_t n, const float *input, size_t stride,
+                     size_t count, double *buffer) {
+    const size_t pad = PO_SOSFILTFILT_PAD(n);
+    const size_t length = count + 2 * pad;
     /* The signal in the middle, non-finite samples read as silence. */
     double *x = buffer + pad;
     for (size_t i = 0; i < count; i++) {
@@ -181,7 +169,44 @@ int32_t po_sosfiltfilt(const po_sos *sections, uint32_t n, const float *input, s
     /* The backward pass runs from the last sample to the first, which is the same arithmetic
        as reversing the buffer, filtering it forward and reversing the result back. */
     cascade(sections, n, buffer + length - 1, -1, length, initial, buffer[length - 1]);
-    memcpy(output, x, count * sizeof *output);
+}
+
+/* The checks both forms share; *length gets count + 2 pad. */
+static int32_t check_filtfilt(const po_sos *sections, uint32_t n, const float *input,
+                              size_t stride, size_t count, size_t *length) {
+    if (sections == NULL || input == NULL || n < 1 || n > PO_SOS_MAX_SECTIONS || stride == 0)
+        return PO_ERR_INVALID;
+    size_t pad = PO_SOSFILTFILT_PAD(n);
+    if (count <= pad) return PO_ERR_NO_SIGNAL;
+    if (count > SIZE_MAX - 2 * pad) return PO_ERR_NO_MEMORY;
+    *length = count + 2 * pad;
+    return PO_OK;
+}
+
+int32_t po_sosfiltfilt(const po_sos *sections, uint32_t n, const float *input, size_t stride,
+                       double *output, size_t count, const po_allocator *allocator) {
+    if (output == NULL || allocator == NULL) return PO_ERR_INVALID;
+    size_t length, bytes;
+    int32_t status = check_filtfilt(sections, n, input, stride, count, &length);
+    if (status != PO_OK) return status;
+    po_allocator heap;
+    if (po_allocator_resolve(allocator, &heap) != PO_OK) return PO_ERR_INVALID;
+    if (po_mul_size(length, sizeof(double), &bytes) != PO_OK) return PO_ERR_NO_MEMORY;
+    double *buffer = po_alloc(&heap, bytes);
+    if (buffer == NULL) return PO_ERR_NO_MEMORY;
+    filtfilt(sections, n, input, stride, count, buffer);
+    memcpy(output, buffer + PO_SOSFILTFILT_PAD(n), count * sizeof *output);
     po_free(&heap, buffer);
+    return PO_OK;
+}
+
+int32_t po_sosfiltfilt_padded(const po_sos *sections, uint32_t n, const float *input,
+                              size_t stride, size_t count, double *padded, size_t capacity) {
+    if (padded == NULL) return PO_ERR_INVALID;
+    size_t length;
+    int32_t status = check_filtfilt(sections, n, input, stride, count, &length);
+    if (status != PO_OK) return status;
+    if (capacity < length) return PO_ERR_BUFFER_SMALL;
+    filtfilt(sections, n, input, stride, count, padded);
     return PO_OK;
 }

@@ -318,6 +318,9 @@ TEST(Po33Rx, UndamagedCaptureParsesAndPlacesItsNibbles) {
 TEST(Po33Rx, OneOrTwoThreadsGiveTheSameResult) {
     TransmitOptions noisy;
     noisy.noise = 0.04;
+    // A long silence after the signal spreads the active-span search over several chunks, so
+    // that two threads share that stage too.
+    noisy.silence_after = 12;
     Recording r = po33test::transmit(long_body(), noisy);
     po33_decode_options one = options_with(PO33_TIMING_AUTO);
     one.channel_threads = PO33_THREADS_ONE;
@@ -331,6 +334,21 @@ TEST(Po33Rx, OneOrTwoThreadsGiveTheSameResult) {
     EXPECT_EQ(a.report.right_coherence, b.report.right_coherence);
     EXPECT_EQ(a.report.left_carrier, b.report.left_carrier);
     EXPECT_EQ(a.report.right_carrier, b.report.right_carrier);
+    EXPECT_EQ(a.report.active_start, b.report.active_start);
+    EXPECT_EQ(a.report.active_end, b.report.active_end);
+
+    // A cancellation in the shared active-span stage ends the decode and its helper.
+    struct Canceller {
+        int calls = 0;
+        static int32_t at_first(const po33_rx_progress_info *, void *user) {
+            static_cast<Canceller *>(user)->calls++;
+            return 1;
+        }
+    } canceller;
+    two.progress = Canceller::at_first;
+    two.progress_user = &canceller;
+    EXPECT_EQ(decode(r, &two).status, PO_ERR_CANCELLED);
+    EXPECT_EQ(canceller.calls, 1);
 }
 
 namespace {

@@ -149,6 +149,48 @@ TEST(PoFft, ArgumentsAndMemory) {
     EXPECT_EQ(counting.live(), 0);
 }
 
+TEST(PoFftPlan, PlannedTransformsAreBitForBitTheUnplannedOnes) {
+    // One plan serves every smaller size, and the analytic signal, with the same bits.
+    po_fft_plan plan;
+    ASSERT_EQ(po_fft_plan_init(&plan, 1u << 16, PO_FFT_FORWARD | PO_FFT_INVERSE, heap()), PO_OK);
+    for (size_t n : {2u, 8u, 4096u, 8192u, 1u << 16}) {
+        for (int inverse = 0; inverse < 2; inverse++) {
+            std::vector<po_complex> planned = random_signal(n, 9);
+            std::vector<po_complex> plain = planned;
+            ASSERT_EQ(po_fft_planned(&plan, planned.data(), n, inverse), PO_OK);
+            ASSERT_EQ(po_fft(plain.data(), n, inverse, heap()), PO_OK);
+            EXPECT_EQ(std::memcmp(planned.data(), plain.data(), n * sizeof(po_complex)), 0)
+                << n << (inverse ? " inverse" : " forward");
+        }
+    }
+    for (size_t n : {1000u, 3000u, 1u << 16}) {
+        std::vector<double> x(n);
+        for (size_t i = 0; i < n; i++) x[i] = std::sin(0.37 * double(i)) + 0.001 * double(i % 7);
+        std::vector<po_complex> planned(po_next_pow2(n)), plain(po_next_pow2(n));
+        ASSERT_EQ(po_analytic_planned(&plan, x.data(), n, planned.data(), planned.size()), PO_OK);
+        ASSERT_EQ(po_analytic(x.data(), n, plain.data(), plain.size(), heap()), PO_OK);
+        EXPECT_EQ(std::memcmp(planned.data(), plain.data(), n * sizeof(po_complex)), 0) << n;
+    }
+    std::vector<po_complex> x = random_signal(1u << 17, 1);
+    EXPECT_EQ(po_fft_planned(&plan, x.data(), 1u << 17, 0), PO_ERR_RANGE);
+    EXPECT_EQ(po_fft_planned(&plan, x.data(), 12, 0), PO_ERR_RANGE);
+    EXPECT_EQ(po_fft_planned(nullptr, x.data(), 8, 0), PO_ERR_INVALID);
+    po_fft_plan_free(&plan);
+    EXPECT_EQ(plan.forward, nullptr);
+
+    po_fft_plan forward_only;
+    ASSERT_EQ(po_fft_plan_init(&forward_only, 8, PO_FFT_FORWARD, heap()), PO_OK);
+    EXPECT_EQ(po_fft_planned(&forward_only, x.data(), 8, 1), PO_ERR_INVALID);
+    po_fft_plan_free(&forward_only);
+    EXPECT_EQ(po_fft_plan_init(&forward_only, 12, PO_FFT_FORWARD, heap()), PO_ERR_RANGE);
+    EXPECT_EQ(po_fft_plan_init(&forward_only, 8, 0, heap()), PO_ERR_INVALID);
+    EXPECT_EQ(po_fft_plan_init(&forward_only, 8, PO_FFT_FORWARD, nullptr), PO_ERR_INVALID);
+    potest::FailingAllocator failing(1); // the inverse table, after the forward one
+    EXPECT_EQ(po_fft_plan_init(&forward_only, 8, PO_FFT_FORWARD | PO_FFT_INVERSE, failing.get()),
+              PO_ERR_NO_MEMORY);
+    EXPECT_EQ(failing.live(), 0);
+}
+
 TEST(PoAnalytic, CapacityRuleAndArguments) {
     std::vector<double> x(1000, 0.5);
     std::vector<po_complex> out(1024);

@@ -249,6 +249,16 @@ TEST(PoSosfiltfilt, MatchesTheTextbookFormAndKeepsPhase) {
               PO_OK);
     std::vector<double> expected = reference_filtfilt(sections, right);
     for (size_t i = 0; i < count; i++) ASSERT_EQ(out[i], expected[i]) << i;
+    // The form on a caller's buffer leaves the same samples after the extension.
+    const size_t pad = PO_SOSFILTFILT_PAD(6);
+    std::vector<double> padded(count + 2 * pad);
+    EXPECT_EQ(po_sosfiltfilt_padded(sections.data(), 6, stereo.data() + 1, 2, count,
+                                    padded.data(), padded.size() - 1),
+              PO_ERR_BUFFER_SMALL);
+    ASSERT_EQ(po_sosfiltfilt_padded(sections.data(), 6, stereo.data() + 1, 2, count,
+                                    padded.data(), padded.size()),
+              PO_OK);
+    for (size_t i = 0; i < count; i++) ASSERT_EQ(padded[pad + i], expected[i]) << i;
 
     // Zero phase: a pass-band tone comes out in place (no delay) at nearly its own level.
     std::vector<float> tone(count);

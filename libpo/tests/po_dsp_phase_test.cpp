@@ -66,3 +66,30 @@ TEST(PoInterp, InterpolatesAndClampsAtTheEnds) {
     EXPECT_EQ(po_interp(xp, fp, 1, 5), 10);
     EXPECT_EQ(po_interp(xp, fp, 1, -5), 10);
 }
+
+TEST(PoInterp, AHintedSearchGivesTheBisectionsBitsInAnyOrder) {
+    // Uneven knots with repeated abscissae, probed forwards, backwards and jumping about; each
+    // answer must be po_interp's to the bit, whatever interval the hint last held.
+    std::vector<double> xp, fp;
+    for (int i = 0; i < 40; i++) {
+        xp.push_back(i < 20 ? 0.37 * i * i : 0.37 * 400 + 3.1 * (i - 20));
+        fp.push_back(std::sin(1.7 * i) * 100);
+    }
+    xp[26] = xp[25];
+    std::vector<double> probes;
+    for (double x = -5; x < 220; x += 0.731) probes.push_back(x);
+    for (double x = 220; x > -5; x -= 1.37) probes.push_back(x);
+    for (int i = 0; i < 200; i++) probes.push_back(std::fmod(97.3 * i, 230.0) - 5);
+    probes.push_back(NAN);
+    probes.push_back(xp[25]);
+    size_t hint = SIZE_MAX;
+    for (double x : probes) {
+        double expected = po_interp(xp.data(), fp.data(), xp.size(), x);
+        double got = po_interp_hint(xp.data(), fp.data(), xp.size(), x, &hint);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got)) << x;
+        else
+            EXPECT_EQ(got, expected) << x;
+    }
+    EXPECT_EQ(po_interp_hint(xp.data(), fp.data(), xp.size(), 1.0, nullptr), 0);
+}

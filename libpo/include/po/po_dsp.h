@@ -70,6 +70,19 @@ void po_sosfilt(const po_sos *sections, uint32_t n, double *samples, size_t coun
 int32_t po_sosfiltfilt(const po_sos *sections, uint32_t n, const float *input, size_t stride,
                        double *output, size_t count, const po_allocator *allocator);
 
+/* The samples po_sosfiltfilt adds at each end for n sections: 6n + 3. */
+#define PO_SOSFILTFILT_PAD(n) (3 * (2 * (size_t)(n) + 1))
+
+/*
+** po_sosfiltfilt without allocating, for callers that filter many stretches: the caller's
+** work buffer padded (capacity samples, at least count + 2 PO_SOSFILTFILT_PAD(n)) is filled
+** with the extended signal and filtered in place, and the result is the count samples from
+** padded + PO_SOSFILTFILT_PAD(n), bit for bit what po_sosfiltfilt writes. Returns as
+** po_sosfiltfilt, with PO_ERR_BUFFER_SMALL for a short buffer instead of a memory failure.
+*/
+int32_t po_sosfiltfilt_padded(const po_sos *sections, uint32_t n, const float *input,
+                              size_t stride, size_t count, double *padded, size_t capacity);
+
 /* Smallest power of two >= n; 1 for n < 2; 0 when that does not fit in 64 bits. */
 uint64_t po_next_pow2(uint64_t n);
 
@@ -82,6 +95,41 @@ uint64_t po_next_pow2(uint64_t n);
 */
 int32_t po_fft(po_complex *data, size_t N, int inverse, const po_allocator *allocator);
 
+/* Directions a plan is made for (po_fft_plan_init); combine with |. */
+#define PO_FFT_FORWARD 1u
+#define PO_FFT_INVERSE 2u
+
+/*
+** The twiddle factors of po_fft for transforms of every power-of-two size up to size, made
+** once for callers that transform many times: a planned transform gives bit for bit what
+** po_fft gives, without computing twiddles or allocating. Release with po_fft_plan_free.
+*/
+typedef struct po_fft_plan {
+    size_t size;
+    po_complex *forward; /* size / 2 factors, or null when not planned for */
+    po_complex *inverse;
+    po_allocator allocator;
+} po_fft_plan;
+
+/*
+** Makes a plan for transforms of up to N (a power of two, at least 2) elements in the given
+** directions. Returns PO_OK; PO_ERR_INVALID for a null plan or allocator or no direction;
+** PO_ERR_RANGE when N is not such a power of two; PO_ERR_NO_MEMORY. The plan is cleared first
+** and holds nothing after a failure.
+*/
+int32_t po_fft_plan_init(po_fft_plan *plan, size_t N, unsigned directions,
+                         const po_allocator *allocator);
+
+/* Releases a plan's tables and clears it. Null is ignored. */
+void po_fft_plan_free(po_fft_plan *plan);
+
+/*
+** po_fft of N elements with a plan: PO_OK (N < 2 leaves data unchanged); PO_ERR_INVALID for
+** null pointers or a direction the plan was not made for; PO_ERR_RANGE when N is not a power
+** of two or exceeds the plan's size.
+*/
+int32_t po_fft_planned(const po_fft_plan *plan, po_complex *data, size_t N, int inverse);
+
 /*
 ** Analytic signal of n real samples: output[0..n) = x + j H{x}, computed on the zero-padded
 ** length N = po_next_pow2(n). output must hold N elements (it is the FFT's work space); only
@@ -90,6 +138,13 @@ int32_t po_fft(po_complex *data, size_t N, int inverse, const po_allocator *allo
 */
 int32_t po_analytic(const double *input, size_t n, po_complex *output, size_t capacity,
                     const po_allocator *allocator);
+
+/*
+** po_analytic with a plan made for both directions and at least po_next_pow2(n) elements:
+** the same results, without allocating. po_fft_planned's failures for an unsuitable plan.
+*/
+int32_t po_analytic_planned(const po_fft_plan *plan, const double *input, size_t n,
+                            po_complex *output, size_t capacity);
 
 /* x modulo m with the result in [0, m) (floor convention). */
 double po_fmod_floor(double x, double m);
@@ -106,6 +161,14 @@ void po_unwrap(double *phases, size_t count);
 ** and to fp[count-1] at or above xp[count-1]; 0 for count 0.
 */
 double po_interp(const double *xp, const double *fp, size_t count, double x);
+
+/*
+** po_interp for callers that step through x in order: *hint remembers the interval last used
+** and the search walks from it (a hint of SIZE_MAX or beyond the table starts by bisection).
+** The result is bit for bit po_interp's. 0 for a null hint.
+*/
+double po_interp_hint(const double *xp, const double *fp, size_t count, double x,
+                      size_t *hint);
 
 #ifdef __cplusplus
 }
