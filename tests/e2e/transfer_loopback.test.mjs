@@ -21,8 +21,6 @@ const cli = resolve(dirname(binary), "..", "cli", "voltane-cli");
 const RATE = 44100;
 const STEP = 1 / 65535;
 const PARAM_KEYS = ["oscWave", "oscFreq", "oscAtk", "oscDcy", "modMode", "modRate", "modAmt", "nfilMod", "nfilFrq", "nfilQ", "nenvMod", "nenvAtk", "nenvDcy", "mix", "distAmt", "eqFreq", "eqGain", "level", "oscVel", "nVel", "modVel"];
-const MOST_SENDS = 3;
-const MOST_TAKES = 3;
 
 let sound;
 let app;
@@ -66,38 +64,30 @@ const sendPhase = () => app.session.execute(`return document.querySelector('[dat
 const receiveView = () => app.session.execute(`return document.querySelector('[data-testid="receive-section"]')?.dataset.view ?? null;`);
 const capture = () => app.session.execute(`return document.querySelector('[data-testid="receive-section"]')?.dataset.capture ?? null;`);
 
-/** Sends the Studio's kit and records what the app plays; gives the recording's path once one is whole. */
-async function sendAndRecord(t, run, expected) {
-  const starved = [];
-  for (let send = 1; send <= MOST_SENDS; send++) {
-    await ui.click("send-choice");
-    await app.session.execute(`[...document.querySelectorAll('[data-testid="send-choice"] label')].find((l) => l.textContent.startsWith("Kit")).click();`);
-    await ui.click("send-open");
-    await until(async () => /Takes about 0:\d\d/.test(await ui.textOf("send-length")), "the render", 30000);
-    const seconds = expected.seconds;
-    const recording = await sound.recordAppOutput(seconds + 3);
-    await ui.tap("send-play");
-    await until(async () => (await sendPhase()) === "done", "the send to finish", (seconds + 30) * 1000);
-    await ui.press("\uE00C");
-    await until(async () => (await sendPhase()) === null, "the send dialog to close");
-    const samples = await recording.samples;
-    const path = join(artifacts, `loopback-${run}-sent-${send}.wav`);
-    writeFloatWav(path, samples, SAMPLE_RATE);
-    let last = samples.length - 1;
-    while (last > 0 && Math.abs(samples[last]) < 1e-7) last--;
-    const dropped = streamGaps(samples.subarray(0, last + 1), SAMPLE_RATE);
-    const heard = cliDecode(path);
-    if (heard.done && (heard.recovery?.skippedEvents ?? 0) === 0 && JSON.stringify(heard.patches) === JSON.stringify(expected.decoded.patches)) return path;
-    // A send the app's output starved of samples cannot judge what was sent: it is sent again.
-    // One that ran whole must decode exactly.
-    if (dropped.length === 0) {
-      assert.equal(heard.done, true, "the recording of the send reaches the transfer's end");
-      assert.deepEqual(heard.patches, expected.decoded.patches, "the send decodes to what the CLI's render decodes to");
-    }
-    starved.push(`send ${send}: ${dropped.map(([a, b]) => `${a.toFixed(3)}–${b.toFixed(3)} s`).join(", ")}`);
-    t.diagnostic(`the app's output ran dry in send ${send} and it didn't read whole; sending again`);
-  }
-  assert.fail(`the app's output ran dry in every send: ${starved.join("; ")}`);
+/** Sends the Studio's kit and records what the app plays; the recording must decode whole. */
+async function sendAndRecord(run, expected) {
+  await ui.click("send-choice");
+  await app.session.execute(`[...document.querySelectorAll('[data-testid="send-choice"] label')].find((l) => l.textContent.startsWith("Kit")).click();`);
+  await ui.click("send-open");
+  await until(async () => /Takes about 0:\d\d/.test(await ui.textOf("send-length")), "the render", 30000);
+  const seconds = expected.seconds;
+  const recording = await sound.recordAppOutput(seconds + 3);
+  await ui.tap("send-play");
+  await until(async () => (await sendPhase()) === "done", "the send to finish", (seconds + 30) * 1000);
+  await ui.press("\uE00C");
+  await until(async () => (await sendPhase()) === null, "the send dialog to close");
+  const samples = await recording.samples;
+  const path = join(artifacts, `loopback-${run}-sent.wav`);
+  writeFloatWav(path, samples, SAMPLE_RATE);
+  let last = samples.length - 1;
+  while (last > 0 && Math.abs(samples[last]) < 1e-7) last--;
+  const dropped = streamGaps(samples.subarray(0, last + 1), SAMPLE_RATE);
+  assert.deepEqual(dropped, [], "the app's output never ran dry during the send");
+  const heard = cliDecode(path);
+  assert.equal(heard.done, true, "the recording of the send reaches the transfer's end");
+  assert.equal(heard.recovery?.skippedEvents ?? 0, 0, "nothing skipped");
+  assert.deepEqual(heard.patches, expected.decoded.patches, "the send decodes to what the CLI's render decodes to");
+  return path;
 }
 
 /** What the CLI renders for the House Kit at morph 0, and what that decodes to. */
@@ -155,34 +145,19 @@ async function answerQuestion() {
   }
 }
 
-/**
- * Records takes of `path` played into the microphone until the result is final: up to three
- * plays, later ones combined with the takes kept (a take that read as nothing is not kept, and
- * the next play starts afresh).
- */
-async function receive(t, path) {
-  let record = "receive-record";
-  for (let take = 1; take <= MOST_TAKES; take++) {
-    await ui.tap(record);
-    await until(async () => (await capture()) === "armed", "the armed state", 20000);
-    const playing = sound.playIntoApp(path);
-    await until(async () => (await capture()) === "recording", "the take to start on the sound", 15000);
-    await playing;
-    const view = await until(async () => {
-      const shown = await receiveView();
-      return (await capture()) === "idle" && ["done", "takes", "failed"].includes(shown) ? shown : null;
-    }, "the take to end by itself and be read", 60000);
-    if (view === "done") return take;
-    if (view === "failed") {
-      t.diagnostic(`play ${take}: ${await ui.textOf("receive-failed-message")}`);
-      record = (await ui.present("receive-failed-record")) ? "receive-failed-record" : "receive-record";
-      continue;
-    }
-    t.diagnostic(`play ${take}: ${await ui.textOf("takes-card-title")} — ${await ui.textOf("takes-card-rows")}`);
-    if (!(await ui.present("takes-record"))) assert.fail(`no further take can help: ${await ui.textOf("takes-card-body")}`);
-    record = "takes-record";
-  }
-  assert.fail(`${MOST_TAKES} plays did not bring the whole kit`);
+/** Records one take of `path` played into the microphone; it must read whole at once. */
+async function receive(path) {
+  await ui.tap("receive-record");
+  await until(async () => (await capture()) === "armed", "the armed state", 20000);
+  const playing = sound.playIntoApp(path);
+  await until(async () => (await capture()) === "recording", "the take to start on the sound", 15000);
+  await playing;
+  const view = await until(async () => {
+    const shown = await receiveView();
+    return (await capture()) === "idle" && ["done", "takes", "failed"].includes(shown) ? shown : null;
+  }, "the take to end by itself and be read", 60000);
+  if (view === "failed") assert.fail(`the take failed: ${await ui.textOf("receive-failed-message")}`);
+  if (view === "takes") assert.fail(`the take did not read whole: ${await ui.textOf("takes-card-title")} — ${await ui.textOf("takes-card-rows")}`);
 }
 
 /** Puts the House Kit back in the Studio (Settings, Restore Demo Kit), so it is what "Kit" sends. */
@@ -211,11 +186,10 @@ for (let run = 1; run <= 5; run++) {
     const expected = await reference();
     assert.equal(expected.decoded.patches.length, 32);
     const kit = await houseKit();
-    const sent = await sendAndRecord(t, run, expected);
+    const sent = await sendAndRecord(run, expected);
 
     await loadOtherBackup(run);
-    const takes = await receive(t, sent);
-    t.diagnostic(`received in ${takes} take(s)`);
+    await receive(sent);
     assert.equal(await resultTitle(), "Backup Ready");
     assert.match(await ui.textOf("receive-result-summary"), /^16 sounds and 0 patterns came through\./);
     await ui.click("receive-load-studio");

@@ -37,6 +37,8 @@ export function ReceiveSection() {
   const busy = capturing || state.view.kind === "processing";
   const view = state.view;
 
+  // A start that fails also ends as a "failed" outcome, which the session shows with the input
+  // error's own words; the rejection itself needs no second report.
   const record = () => void capture.start(inputs.getSnapshot().chosenId).catch(() => undefined);
   const askToDiscard = (then: () => void) => {
     if (!holdsUnsavedWork(state)) return then();
