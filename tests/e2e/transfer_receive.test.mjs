@@ -259,7 +259,7 @@ test("a recording of another backup as the second take is refused", async () => 
   await showing("idle");
 });
 
-test("a backup played into the microphone is recorded, stops after the silence and loads", async (t) => {
+test("a backup played into the microphone is recorded, stops after the silence and loads", async () => {
   // Another backup than the one the Studio holds by now, so loading it changes every sound.
   const pcm = render(3);
   const played = recording("receive-played", pcm);
@@ -279,24 +279,24 @@ test("a backup played into the microphone is recorded, stops after the silence a
     const shown = await receiveView();
     return (await capture()) === "idle" && ["done", "takes", "failed"].includes(shown) ? shown : null;
   }, "the take to end by itself and be read", 60000);
-  assert.notEqual(view, "failed", await ui.text());
-  t.diagnostic(`the take: ${view === "done" ? await ui.textOf("receive-result-title") : await ui.textOf("takes-card-body")}`);
-  if (view === "takes") {
-    // The web view's input bridge can lose stretches of a take; what came through still loads.
-    await ui.click("takes-use-what-came-through");
-    await showing("done");
-  }
+  // The shell records the input itself, sample for sample, so one play must read whole.
+  assert.equal(view, "done", await ui.text());
+  assert.equal(await ui.textOf("receive-result-title"), "Backup Ready");
   assert.match(await ui.textOf("receive-name"), /^PO-32 Backup \d{1,2} [A-Z][a-z]{2} \d{4}, \d\d:\d\d$/);
-  const whole = (await ui.textOf("receive-result-title")) === "Backup Ready";
-  const before = await studioSnapshot();
-  // Every sound end is now the render's, or (where the take lost it) still the Studio's; most came through.
-  await loadInStudio(decoded, (saved) => {
-    const received = decoded.patches.filter((patch) => sameEnd(endOf(saved, patch), patch.params));
-    const wrong = decoded.patches.filter((patch) => !sameEnd(endOf(saved, patch), patch.params) && !sameEnd(endOf(saved, patch), endOf(before, patch)));
-    if (wrong.length > 0) return wrong.map((patch) => `${endName(patch)} is neither received nor kept`);
-    if (whole ? received.length < 32 : received.length < 16) return [`only ${received.length} of 32 ends came through`];
-    return [];
-  });
+  await loadInStudio(decoded);
+});
+
+test("a recording made at 96 kHz reads as the same backup as the render it was made from", async () => {
+  // Another backup than the Studio holds by now, so loading it changes every sound.
+  const source = recording("receive-96k-source", render(4));
+  const decoded = cliDecode(source);
+  const fast = join(artifacts, "receive-96k.wav");
+  execFileSync("sox", [source, "-r", "96000", fast]);
+  assert.match(execFileSync("sox", ["--i", "-r", fast], { encoding: "utf8" }), /^96000/);
+  await openWav(fast);
+  await showing("done");
+  assert.equal(await ui.textOf("receive-result-title"), "Backup Ready");
+  await loadInStudio(decoded);
 });
 
 test("the receive panel and the takes card, light and dark", async () => {
