@@ -15,7 +15,8 @@ export interface ItemSound {
 
 type ItemData = Record<string, unknown>;
 
-function storedMorph(raw: unknown): number {
+/** A stored morph brought into 0..1; 0 where the item keeps none. */
+export function storedMorph(raw: unknown): number {
   return typeof raw === "number" && Number.isFinite(raw) ? clamp(raw, 0, 1) : 0;
 }
 

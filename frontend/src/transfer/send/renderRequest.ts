@@ -1,6 +1,6 @@
 import { UserFacingError } from "../../shell/actions/userFacingError";
+import { storedMorph } from "../../library/actions/itemSounds";
 import { currentTempo } from "../../studio/actions/patterns";
-import { clamp, finiteOrNull } from "../../studio/model/numbers";
 import { isPatternEmpty, loadKit, loadSnapshot } from "../../studio/model/snapshot";
 import { type Pattern, type Sound, type StudioState } from "../../studio/model/types";
 import { exportFileName, itemExportFileName } from "./fileNames";
@@ -116,12 +116,6 @@ export interface SendableItem {
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
-
-/** A stored morph, clamped to 0..1; 0 when there is none. */
-function storedMorph(raw: unknown): number {
-  const morph = finiteOrNull(raw);
-  return morph === null ? 0 : clamp(morph, 0, 1);
-}
 
 /** The kit's 16 sounds, each with the morph stored beside it. */
 function itemInstruments(rawInstruments: unknown): RenderInstrument[] {
