@@ -90,17 +90,21 @@ try {
 // profile made above. The Studio logs once per run how long after the splash's end it could be
 // used; each launch is ended by its PID once that line is there.
 const logFile = join(app.logDir, "session.log");
-const startupLines = () => (existsSync(logFile) ? [...readFileSync(logFile, "utf8").matchAll(/Studio interactive (\d+) ms after the splash/g)].map((m) => Number(m[1])) : []);
+const startupLines = () => (existsSync(logFile) ? [...readFileSync(logFile, "utf8").matchAll(/Studio interactive (\d+) ms after the splash(?:, its session read at (-?\d+) ms)?/g)] : []);
 const afterSplash = [];
+const sessionRead = [];
 for (let run = 0; run < 5; run++) {
   const seen = startupLines().length;
   const child = spawn(binary, [], { env: app.env, stdio: "ignore" });
   try {
     await until(() => startupLines().length > seen, "the Studio's start-up line in the session log", 60000);
-    afterSplash.push(startupLines().at(-1));
+    const [, interactive, read] = startupLines().at(-1);
+    afterSplash.push(Number(interactive));
+    if (read !== undefined) sessionRead.push(Number(read));
   } finally {
     child.kill("SIGTERM");
     await new Promise((resolve) => child.once("exit", resolve));
   }
 }
 console.log(`Studio interactive after the splash ends, launched as a user would: ${summary(afterSplash)}`);
+if (sessionRead.length > 0) console.log(`  its session read, counted from the splash's end (negative: before it): ${summary(sessionRead)}`);

@@ -46,7 +46,11 @@ function markInteractive(): void {
   const splashClosed = performance.getEntriesByName("splash-closed")[0];
   if (startupReported || !splashClosed) return;
   startupReported = true;
-  log.info(`Studio interactive ${Math.round(performance.now() - splashClosed.startTime)} ms after the splash`);
+  // When the session was read, against the same moment: a start that is slow for want of the
+  // session shows a late read, one slow for other reasons an early one (a negative number).
+  const restored = performance.getEntriesByName("studio-session-restored")[0];
+  const read = restored ? `, its session read at ${Math.round(restored.startTime - splashClosed.startTime)} ms` : "";
+  log.info(`Studio interactive ${Math.round(performance.now() - splashClosed.startTime)} ms after the splash${read}`);
 }
 
 function StudioEditor({ app }: { app: StudioApp }) {
