@@ -6,9 +6,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
-import { launchApp, until, artifacts } from "./lib/app.mjs";
-import { uiDriver } from "./lib/ui.mjs";
-import { startSoundServer, SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { until, artifacts } from "./lib/app.mjs";
+import { SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { launchWithSound } from "./lib/appWithSound.mjs";
 import { onsetTimes } from "./lib/audioAnalysis.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 
@@ -19,10 +19,7 @@ let sound;
 let app;
 let ui;
 before(async () => {
-  sound = await startSoundServer();
-  app = await launchApp({ testPage: false, soundServer: sound });
-  ui = uiDriver(app);
-  await ui.completeFirstRun();
+  ({ sound, app, ui } = await launchWithSound());
   await ui.click("nav-library");
   await ui.waitFor("library-row-0");
 });

@@ -6,9 +6,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { join } from "node:path";
-import { launchApp, until, artifacts } from "./lib/app.mjs";
-import { uiDriver } from "./lib/ui.mjs";
-import { startSoundServer, SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { until, artifacts } from "./lib/app.mjs";
+import { SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { launchWithSound } from "./lib/appWithSound.mjs";
 import { fitGrid, onsetTimes, peakIn, spread, streamGaps, toneAmplitude } from "./lib/audioAnalysis.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 
@@ -41,10 +41,7 @@ let sound;
 let app;
 let ui;
 before(async () => {
-  sound = await startSoundServer();
-  app = await launchApp({ testPage: false, soundServer: sound });
-  ui = uiDriver(app);
-  await ui.completeFirstRun();
+  ({ sound, app, ui } = await launchWithSound());
   await ui.waitFor("studio-grid");
   // Notes when each of the page's workers' messages is handled: the player's ticks arrive so, and
   // a long wait between two means the page's main thread was too busy to place the next step.

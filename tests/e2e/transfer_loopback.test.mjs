@@ -11,9 +11,9 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { launchApp, until, artifacts, binary } from "./lib/app.mjs";
-import { uiDriver } from "./lib/ui.mjs";
-import { startSoundServer, SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { until, artifacts, binary } from "./lib/app.mjs";
+import { SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { launchWithSound } from "./lib/appWithSound.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 import { streamGaps } from "./lib/audioAnalysis.mjs";
 
@@ -27,10 +27,7 @@ let app;
 let ui;
 let nativeAudio = null; // why the native audio service can't be used, or null when it can
 before(async () => {
-  sound = await startSoundServer();
-  app = await launchApp({ testPage: false, soundServer: sound });
-  ui = uiDriver(app);
-  await ui.completeFirstRun();
+  ({ sound, app, ui } = await launchWithSound());
   await app.session.setWindowRect({ width: 1400, height: 1000 });
   await ui.click("nav-transfer");
   await ui.waitFor("receive-section");

@@ -10,9 +10,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { launchApp, until, artifacts, binary } from "./lib/app.mjs";
-import { uiDriver } from "./lib/ui.mjs";
-import { startSoundServer } from "./lib/soundServer.mjs";
+import { until, artifacts, binary } from "./lib/app.mjs";
+import { launchWithSound } from "./lib/appWithSound.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 
 const cli = resolve(dirname(binary), "..", "cli", "voltane-cli");
@@ -70,10 +69,7 @@ let sound;
 let app;
 let ui;
 before(async () => {
-  sound = await startSoundServer();
-  app = await launchApp({ testPage: false, soundServer: sound });
-  ui = uiDriver(app);
-  await ui.completeFirstRun();
+  ({ sound, app, ui } = await launchWithSound());
   await app.session.setWindowRect({ width: 1400, height: 1000 });
   await ui.click("nav-transfer");
   await ui.waitFor("receive-section");

@@ -8,9 +8,9 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { launchApp, until, artifacts, binary } from "./lib/app.mjs";
-import { uiDriver } from "./lib/ui.mjs";
-import { startSoundServer, SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { until, artifacts, binary } from "./lib/app.mjs";
+import { SAMPLE_RATE } from "./lib/soundServer.mjs";
+import { launchWithSound } from "./lib/appWithSound.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 import { streamGaps } from "./lib/audioAnalysis.mjs";
 
@@ -21,10 +21,7 @@ let sound;
 let app;
 let ui;
 before(async () => {
-  sound = await startSoundServer();
-  app = await launchApp({ testPage: false, soundServer: sound });
-  ui = uiDriver(app);
-  await ui.completeFirstRun();
+  ({ sound, app, ui } = await launchWithSound());
   await app.session.setWindowRect({ width: 1400, height: 950 });
   await ui.click("nav-transfer");
   await ui.waitFor("send-open");
