@@ -33,5 +33,5 @@ export { DEFAULT_INPUT_LABEL, UNNAMED_HINT, type InputOption } from "./inputs/in
 export { InputDevicePicker } from "./components/InputDevicePicker";
 export { InputLevelMeter } from "./components/InputLevelMeter";
 export { LevelHistory } from "./components/LevelHistory";
-export { CaptureStatus, clockText } from "./components/CaptureStatus";
+export { CaptureStatus } from "./components/CaptureStatus";
 export { useCaptureSnapshot, useInputs } from "./components/hooks";

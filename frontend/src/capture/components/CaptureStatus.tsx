@@ -1,12 +1,8 @@
 import { Stack, Text, Title } from "@mantine/core";
 import type { CaptureSnapshot } from "../controller/captureController";
+import { mmss } from "../../shell/format/clock";
 import { waitWords, type CaptureProfile } from "../profile";
 
-/** m:ss of `seconds`. */
-export function clockText(seconds: number): string {
-  const whole = Math.max(0, Math.floor(seconds));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
-}
 
 /** What a running take says in its phase, in the profile's words; nothing when idle. */
 export function CaptureStatus({ snapshot, profile }: { snapshot: CaptureSnapshot; profile: CaptureProfile }) {
@@ -39,7 +35,7 @@ export function CaptureStatus({ snapshot, profile }: { snapshot: CaptureSnapshot
       return (
         <Stack gap={4} data-testid="capture-status" data-phase="recording">
           <Title order={4} data-testid="capture-elapsed">
-            {clockText(snapshot.elapsedS)}
+            {mmss(snapshot.elapsedS)}
           </Title>
           <Text size="sm" c="dimmed">
             {texts.silenceNote}

@@ -180,10 +180,15 @@ export class CaptureController {
   /** Drops the take at once, from any state, and releases the input. */
   abort(): void {
     if (this.snapshot.phase === "idle") return;
+    this.dropRunningTake();
+    this.set({ phase: "idle", take: this.snapshot.take + 1, outcome: null, levels: NO_LEVELS, leadInSecondsLeft: 0 });
+  }
+
+  /** Stops the running take's timers and releases the input, keeping nothing. */
+  private dropRunningTake(): void {
     this.running?.stopTicker();
     this.running = null;
     this.recorder.teardown();
-    this.set({ phase: "idle", take: this.snapshot.take + 1, outcome: null, levels: NO_LEVELS, leadInSecondsLeft: 0 });
   }
 
   /** Milliseconds after T0 of the take's current position. */
@@ -241,9 +246,7 @@ export class CaptureController {
   }
 
   private nothingHeard(take: RunningTake): void {
-    take.stopTicker();
-    this.running = null;
-    this.recorder.teardown();
+    this.dropRunningTake();
     this.finishWith({ kind: "nothing-heard", waitedS: take.armedWaitS }, { phase: "idle", take: this.snapshot.take + 1, levels: NO_LEVELS });
   }
 
@@ -255,9 +258,7 @@ export class CaptureController {
       return;
     }
     // Nothing of the transfer was recorded yet: there is no take to keep.
-    take.stopTicker();
-    this.running = null;
-    this.recorder.teardown();
+    this.dropRunningTake();
     const error = end.reason === "lost" ? new InputLostError(end.message) : new Error(end.message);
     this.finishWith({ kind: "failed", error }, { phase: "idle", take: this.snapshot.take + 1, levels: NO_LEVELS });
   }

@@ -3,6 +3,7 @@ import type { DecodedTransfer } from "../../studio/actions/received";
 import { plural } from "../../studio/actions/snapshot";
 import { snapshotOf } from "../../studio/model/snapshot";
 import { receivedOverDefaults } from "../../transfer/decode";
+import { fileTakeName } from "../../transfer/receive/takes/receivedTake";
 
 // A PO-32 recording added to the Library: a backup when the device sent patterns or its state,
 // else a kit of the sounds that came through. Whatever did not come through keeps the default
@@ -22,16 +23,11 @@ const SOUND_ENDS = 32;
 
 const instrumentOf = (instrument: number) => Math.min(16, Math.max(1, Math.round(instrument)));
 
-/** The name of a file without its extension. */
-function nameOfFile(fileName: string): string {
-  return fileName.replace(/\.[^./\\]*$/, "");
-}
-
 /** The item a decoded recording becomes, with its message; null when nothing in it read. */
 export function itemFromRecording(received: ReceivedTransfer, fileName: string): ReceivedItem | null {
   const hasWhole = received.patterns.length > 0 || received.state !== null;
   if (!hasWhole && received.patches.length === 0) return null;
-  const name = nameOfFile(fileName);
+  const name = fileTakeName(fileName);
   const doc = receivedOverDefaults(received);
   const endedEarly = received.done ? "" : " The recording ended early.";
   if (hasWhole) {

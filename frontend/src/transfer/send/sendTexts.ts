@@ -6,11 +6,7 @@ import type { RenderRequest, SendKind } from "./renderRequest";
 /** The device's display name, with a non-breaking hyphen so it never splits across lines. */
 export const DEVICE = "PO\u201132";
 
-/** Minutes and zero-padded seconds, whole seconds dropped toward zero: 12.4 → "0:12". */
-export function mmss(seconds: number): string {
-  const whole = Math.max(0, Math.floor(seconds));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
-}
+export { mmss } from "../../shell/format/clock";
 
 /** "Kit", "Sound", "Pattern", "Backup". */
 export function kindTitle(kind: SendKind): string {

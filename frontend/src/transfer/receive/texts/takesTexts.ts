@@ -1,15 +1,12 @@
 import type { MissingSpan, PartKey } from "../../decode";
 import type { TakeRow, TakesCard } from "../takes/receiveState";
 import { TAKE_LIMIT } from "../takes/receiveState";
+import { mmss as clockTime } from "../../../shell/format/clock";
 import { DEVICE } from "./receiveTexts";
 
 // The takes card in words.
 
-/** Minutes and zero-padded seconds: 75.9 s reads "1:15". */
-export function clockTime(seconds: number): string {
-  const whole = Math.max(0, Math.floor(seconds));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
-}
+export { clockTime };
 
 /** "sound 3 B", "pattern 4", "the tempo and swing". Patterns are counted from 1 as the device shows them. */
 export function partName(key: PartKey): string {
