@@ -1,6 +1,9 @@
 #include "audio_io/capture_take.h"
 
+#include "audio_io/pipeline_bus.h"
+
 #include <chrono>
+#include <utility>
 
 namespace voltane::audio_io {
 
@@ -9,9 +12,6 @@ namespace {
 // How long `start` waits for the first samples before answering anyway: an input that opened
 // without complaint but delivers nothing yet is still a take the user may stop.
 constexpr auto kFirstSamplesWait = std::chrono::seconds(3);
-// How often the bus watcher looks whether it should quit. A message cannot tell it: the bus
-// drops everything once the pipeline is back in NULL.
-constexpr GstClockTime kBusPoll = 50 * GST_MSECOND;
 
 GstElement *make(const char *factory) {
     return gst_element_factory_make(factory, nullptr);
@@ -108,6 +108,7 @@ GstFlowReturn CaptureTake::take_samples(GstSample *sample) {
 
     bool report = false;
     bool full = false;
+    bool first = false;
     std::array<float, 2> levels{};
     std::uint64_t total = 0;
     {
@@ -123,10 +124,12 @@ GstFlowReturn CaptureTake::take_samples(GstSample *sample) {
             levels = peaks_.levels();
             report = true;
         }
-        flowing_ = true;
+        first = !std::exchange(flowing_, true);
     }
     gst_buffer_unmap(buffer, &map);
-    flowing_changed_.notify_all();
+    // Only the start waits for the samples to flow; later buffers need wake nobody.
+    if (first)
+        flowing_changed_.notify_all();
     if (report && !silenced_ && listener_.level)
         listener_.level(levels, total);
     if (!full)
@@ -137,18 +140,13 @@ GstFlowReturn CaptureTake::take_samples(GstSample *sample) {
 }
 
 void CaptureTake::watch_bus() {
-    GstPtr<GstBus> bus(gst_element_get_bus(pipeline_.get()));
-    while (!quit_) {
-        GstMessagePtr message(gst_bus_timed_pop_filtered(
-            bus.get(), kBusPoll, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
-        if (!message)
-            continue;
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-            stop_by_itself("lost", input_error_of(message.get()).message);
+    watch_pipeline_ends(pipeline_.get(), quit_, [this](GstMessage *message) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            stop_by_itself("lost", input_error_of(message).message);
         else // the end of the stream: the take is full, or the input went away
             stop_by_itself("lost", "the input ended");
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    }
+    });
 }
 
 void CaptureTake::stop_by_itself(const char *reason, const std::string &message) {

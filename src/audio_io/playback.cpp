@@ -1,6 +1,7 @@
 #include "audio_io/playback.h"
 
 #include "audio_io/input_error.h"
+#include "audio_io/pipeline_bus.h"
 
 #include <gst/app/gstappsrc.h>
 
@@ -10,9 +11,6 @@ namespace {
 
 // A sink may take a while to open its device on a busy machine.
 constexpr GstClockTime kStartWait = 10 * GST_SECOND;
-// How often the bus watcher looks whether it should stop. A message cannot tell it: the bus
-// drops everything once the pipeline is back in NULL.
-constexpr GstClockTime kBusPoll = 50 * GST_MSECOND;
 
 // The samples stay in their vector until GStreamer lets go of the buffer.
 GstBuffer *wrap(std::vector<std::uint8_t> samples, GstClockTime duration) {
@@ -68,17 +66,12 @@ Result<std::unique_ptr<Playback>> Playback::start(GstElement *sink, PlaybackForm
 }
 
 void Playback::watch_bus() {
-    GstPtr<GstBus> bus(gst_element_get_bus(pipeline_.get()));
-    while (!quit_) {
-        GstMessagePtr message(gst_bus_timed_pop_filtered(
-            bus.get(), kBusPoll, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
-        if (!message)
-            continue;
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS)
+    watch_pipeline_ends(pipeline_.get(), quit_, [this](GstMessage *message) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
             end("done", "");
         else
-            end("failed", input_error_of(message.get()).message);
-    }
+            end("failed", input_error_of(message).message);
+    });
     end("stopped", "");
 }
 
