@@ -1,5 +1,9 @@
+import { po33BackupStore } from "../../po33/saved/po33BackupStore";
 import { AppStores } from "./appStores";
 import { po32LibraryStore } from "./po32LibraryStore";
 
-/** The app's stores known to the bin; the PO-33 pages add theirs when they load. */
-export const appStores = new AppStores([po32LibraryStore]);
+/**
+ * The app's stores known to the bin. Each is known from the start, so the bin page and the
+ * start-up recovery can restore its items before its own page was ever opened.
+ */
+export const appStores = new AppStores([po32LibraryStore, po33BackupStore]);
