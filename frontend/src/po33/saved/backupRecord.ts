@@ -2,25 +2,9 @@
 // data files kept beside it in its own folder. The record holds what the page shows; the files
 // hold what is too big for it (the body and the recordings).
 
-/** What the decode reported of the recording; more fields pass through untouched. */
-export interface BackupReport {
-  sampleRate: number;
-  frames: number;
-  [field: string]: unknown;
-}
+import type { Po33DecodeResult, Po33Inspection } from "../shared";
 
-export interface SlotSize {
-  index: number;
-  bytes: number;
-  [field: string]: unknown;
-}
-
-export interface BackupInspection {
-  bodyBytes: number;
-  patterns: SlotSize[];
-  sounds: SlotSize[];
-  [field: string]: unknown;
-}
+export type BackupReport = Po33DecodeResult["report"];
 
 /** One take a merged backup was made of: its length, size and the stretches of it the join used. */
 export interface TakeSummary {
@@ -37,7 +21,7 @@ export interface SavedBackup {
   name: string;
   source: BackupSource;
   report: BackupReport;
-  inspection: BackupInspection;
+  inspection: Po33Inspection;
   takes?: TakeSummary[];
   /** False when no recording exists that plays back exactly, so the backup can't restore a unit. */
   restore?: boolean;

@@ -1,6 +1,7 @@
 import { newItemId } from "../../library/items";
 import { log } from "../../shell/log";
-import { newDataDir, RAW_BODY_FILE, RECORDING_FILE, takeFile, type BackupInspection, type BackupReport, type BackupSource, type SavedBackup, type TakeSummary } from "./backupRecord";
+import type { Po33Inspection } from "../shared";
+import { newDataDir, RAW_BODY_FILE, RECORDING_FILE, takeFile, type BackupReport, type BackupSource, type SavedBackup, type TakeSummary } from "./backupRecord";
 import { putBackup } from "./backupRecords";
 import type { BackupFolders } from "./backupFolders";
 
@@ -16,7 +17,7 @@ export interface BackupToSave {
   name: string;
   source: BackupSource;
   report: BackupReport;
-  inspection: BackupInspection;
+  inspection: Po33Inspection;
   /** The raw backup body, exactly as decoded. */
   body: Uint8Array;
   /** The recording that plays back exactly; without one the backup can't restore a unit. */
