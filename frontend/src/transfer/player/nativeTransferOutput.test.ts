@@ -40,6 +40,20 @@ describe("nativeTransferOutput", () => {
     expect(await sounding.ended).toEqual({ reason: "done" });
   });
 
+  it("hands the shell mono as one channel and a backup's interleaved stereo as two", async () => {
+    const s = shell();
+    const asked: number[] = [];
+    const play = s.deps.play;
+    s.deps.play = async (samples, rate, channels) => {
+      asked.push(channels);
+      return play(samples, rate, channels);
+    };
+    const output = nativeTransferOutput(s.deps);
+    await output.play(new Float32Array(4), 44100);
+    await output.play(new Float32Array(4), 48000, 2);
+    expect(asked).toEqual([1, 2]);
+  });
+
   it("stops by play id", async () => {
     const s = shell();
     const output = nativeTransferOutput(s.deps);

@@ -27,10 +27,10 @@ export function nativeTransferOutput(deps: NativeOutputDeps = SHELL): TransferOu
   };
 
   return {
-    async play(samples, sampleRate) {
+    async play(samples, sampleRate, channels = 1) {
       subscribed ??= deps.onEnded(deliver);
       await subscribed;
-      const { playId } = await deps.play(samples, sampleRate, 1);
+      const { playId } = await deps.play(samples, sampleRate, channels);
       const ended = new Promise<PlayEnd>((resolve) => {
         const known = early.get(playId);
         if (known) {

@@ -17,7 +17,10 @@ export interface Sounding {
   readonly ended: Promise<PlayEnd>;
 }
 
+/** Mono, or interleaved left and right (a PO-33 backup carries data on both channels). */
+export type Channels = 1 | 2;
+
 export interface TransferOutput {
-  /** Starts `samples` (mono); resolves once they sound. */
-  play(samples: Float32Array, sampleRate: number): Promise<Sounding>;
+  /** Starts `samples`; resolves once they sound. */
+  play(samples: Float32Array, sampleRate: number, channels?: Channels): Promise<Sounding>;
 }

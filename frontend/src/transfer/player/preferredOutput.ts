@@ -10,17 +10,17 @@ const UNAVAILABLE = /isn't supported on this platform|unknown command|is not all
 export function preferredOutput(native: TransferOutput | null, web: TransferOutput): TransferOutput {
   let nativeGone = native === null;
   return {
-    async play(samples, sampleRate) {
+    async play(samples, sampleRate, channels) {
       if (!nativeGone && native) {
         try {
-          return await native.play(samples, sampleRate);
+          return await native.play(samples, sampleRate, channels);
         } catch (error) {
           const text = errorText(error);
           if (UNAVAILABLE.test(text)) nativeGone = true;
           log.warn(`Native playback unavailable, playing the transfer in the web view: ${text}`);
         }
       }
-      return web.play(samples, sampleRate);
+      return web.play(samples, sampleRate, channels);
     },
   };
 }

@@ -1,5 +1,5 @@
 import { beginTransfer, endTransfer, setTransferStopper } from "../../audio/arbiter";
-import type { EndReason, Sounding, TransferOutput } from "./output";
+import type { Channels, EndReason, Sounding, TransferOutput } from "./output";
 
 // At most one transfer sounds at a time. Each request gets a generation number: a request that
 // was stopped or overtaken while its output was still starting is silenced the moment it starts,
@@ -34,8 +34,8 @@ export class TransferPlayer {
     return this.stopRequested !== null;
   }
 
-  /** Stops what plays (it ends "stopped"), silences the Studio and plays `samples`. */
-  play(samples: Float32Array, sampleRate: number): TransferPlay {
+  /** Stops what plays (it ends "stopped"), silences the Studio and plays `samples` (interleaved when stereo). */
+  play(samples: Float32Array, sampleRate: number, channels: Channels = 1): TransferPlay {
     this.stop();
     const generation = ++this.generation;
     const current = () => generation === this.generation;
@@ -52,7 +52,7 @@ export class TransferPlayer {
     };
     this.arbiter.begin();
 
-    const started = this.output.play(samples, sampleRate).then((s) => {
+    const started = this.output.play(samples, sampleRate, channels).then((s) => {
       sounding = s;
       if (stopped) s.stop();
       return s;

@@ -9,11 +9,15 @@ const LEAD_SECONDS = 0.05;
 
 export function webAudioTransferOutput(context: () => AudioContext = outputContext): TransferOutput {
   return {
-    async play(samples, sampleRate) {
+    async play(samples, sampleRate, channels = 1) {
       const ctx = context();
       await ctx.resume();
-      const buffer = ctx.createBuffer(1, Math.max(1, samples.length), sampleRate);
-      buffer.copyToChannel(samples as Float32Array<ArrayBuffer>, 0);
+      const frames = Math.floor(samples.length / channels);
+      const buffer = ctx.createBuffer(channels, Math.max(1, frames), sampleRate);
+      for (let channel = 0; channel < channels; channel++) {
+        const data = buffer.getChannelData(channel);
+        for (let i = 0; i < frames; i++) data[i] = samples[i * channels + channel];
+      }
       const source = ctx.createBufferSource();
       source.buffer = buffer;
       source.connect(ctx.destination);
