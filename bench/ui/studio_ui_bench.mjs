@@ -90,17 +90,19 @@ try {
 // profile made above. The Studio logs once per run how long after the splash's end it could be
 // used; each launch is ended by its PID once that line is there.
 const logFile = join(app.logDir, "session.log");
-const startupLines = () => (existsSync(logFile) ? [...readFileSync(logFile, "utf8").matchAll(/Studio interactive (\d+) ms after the splash(?:, its session read at (-?\d+) ms)?/g)] : []);
+const startupLines = () => (existsSync(logFile) ? [...readFileSync(logFile, "utf8").matchAll(/Studio interactive (\d+) ms after the splash(?:, its session read at (-?\d+) ms)?(?:, its editor shown at (-?\d+) ms)?/g)] : []);
 const afterSplash = [];
 const sessionRead = [];
+const editorShown = [];
 for (let run = 0; run < 5; run++) {
   const seen = startupLines().length;
   const child = spawn(binary, [], { env: app.env, stdio: "ignore" });
   try {
     await until(() => startupLines().length > seen, "the Studio's start-up line in the session log", 60000);
-    const [, interactive, read] = startupLines().at(-1);
+    const [, interactive, read, shown] = startupLines().at(-1);
     afterSplash.push(Number(interactive));
     if (read !== undefined) sessionRead.push(Number(read));
+    if (shown !== undefined) editorShown.push(Number(shown));
   } finally {
     child.kill("SIGTERM");
     await new Promise((resolve) => child.once("exit", resolve));
@@ -108,3 +110,4 @@ for (let run = 0; run < 5; run++) {
 }
 console.log(`Studio interactive after the splash ends, launched as a user would: ${summary(afterSplash)}`);
 if (sessionRead.length > 0) console.log(`  its session read, counted from the splash's end (negative: before it): ${summary(sessionRead)}`);
+if (editorShown.length > 0) console.log(`  its editor shown, counted from the splash's end (negative: before it): ${summary(editorShown)}`);

@@ -1,6 +1,7 @@
 import { Stack, Tabs, Text } from "@mantine/core";
 import { useEffect, useState } from "react";
 import { log } from "../shell/log";
+import { whenSplashClosed } from "../shell/startup/splashClosed";
 import { onShortcut } from "../shell/shortcuts/handlers";
 import { AutosaveNotice } from "./components/AutosaveNotice";
 import { ChainView } from "./components/ChainView";
@@ -40,17 +41,23 @@ export default function StudioPage() {
 /** Whether this run has said how soon the Studio was ready (only its first showing counts). */
 let startupReported = false;
 
-/** Marks the moment the Studio can be used, and logs it once per run, counted from the splash's end. */
+/**
+ * Marks the moment the Studio can be used, and logs once per run how long after the splash's end
+ * that was: 0 when the editor was ready behind the splash. The editor's own moment and the
+ * session's read follow, on the same clock (negative: before the splash ended), so a slow start
+ * shows whether it waited for the session or for drawing.
+ */
 function markInteractive(): void {
   performance.mark("studio-interactive");
-  const splashClosed = performance.getEntriesByName("splash-closed")[0];
-  if (startupReported || !splashClosed) return;
+  const shownAt = performance.now();
+  if (startupReported) return;
   startupReported = true;
-  // When the session was read, against the same moment: a start that is slow for want of the
-  // session shows a late read, one slow for other reasons an early one (a negative number).
-  const restored = performance.getEntriesByName("studio-session-restored")[0];
-  const read = restored ? `, its session read at ${Math.round(restored.startTime - splashClosed.startTime)} ms` : "";
-  log.info(`Studio interactive ${Math.round(performance.now() - splashClosed.startTime)} ms after the splash${read}`);
+  void whenSplashClosed().then((closedAt) => {
+    const restored = performance.getEntriesByName("studio-session-restored")[0];
+    const read = restored ? `, its session read at ${Math.round(restored.startTime - closedAt)} ms` : "";
+    const after = Math.max(0, Math.round(shownAt - closedAt));
+    log.info(`Studio interactive ${after} ms after the splash${read}, its editor shown at ${Math.round(shownAt - closedAt)} ms`);
+  });
 }
 
 function StudioEditor({ app }: { app: StudioApp }) {

@@ -19,6 +19,7 @@ import { useGlobalKeys } from "../shortcuts/useGlobalKeys";
 import { startBackgroundJobs } from "../startup/backgroundJobs";
 import { listenToShell } from "../startup/shellEvents";
 import { isAutomatedRun } from "../startup/splash";
+import { markSplashClosed } from "../startup/splashClosed";
 import { linkRouter } from "../links";
 import { startLinks } from "../platform/deepLinks";
 import type { ShellState } from "../state/shellState";
@@ -85,26 +86,29 @@ function GuardedFrame({ state, refresh, version, automated }: { state: ShellStat
   const [splashDone, setSplashDone] = useState(automated);
   const closeSplash = useCallback(() => setSplashDone(true), []);
   useEffect(() => {
-    // The moment the page frame starts, so how soon a page is usable after it can be measured.
-    if (splashDone) performance.mark("splash-closed");
+    if (splashDone) markSplashClosed();
   }, [splashDone]);
+  // The frame and its first page are built behind the splash, so the page is ready when the
+  // splash goes; until then the frame takes no focus, clicks or keys.
   return (
     <ErrorScreen version={version} view={pathname} resetAtRoot>
       {!splashDone && <Splash version={version} onClosed={closeSplash} />}
+      <div inert={!splashDone} style={{ display: "contents" }}>
+        <AppFrame
+          state={state}
+          version={version}
+          onToggleSidebar={() => {
+            storeSidebar(!state.sidebarExpanded);
+            refresh();
+          }}
+          onToggleHelp={() => {
+            writeKey(KEYS.helpSidebarOpened, String(!state.helpOpen));
+            refresh();
+          }}
+        />
+      </div>
       {splashDone && (
         <>
-          <AppFrame
-            state={state}
-            version={version}
-            onToggleSidebar={() => {
-              storeSidebar(!state.sidebarExpanded);
-              refresh();
-            }}
-            onToggleHelp={() => {
-              writeKey(KEYS.helpSidebarOpened, String(!state.helpOpen));
-              refresh();
-            }}
-          />
           <FrameShortcuts state={state} />
           <AfterSplash state={state} version={version} automated={automated} />
         </>
