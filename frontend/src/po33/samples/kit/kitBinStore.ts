@@ -91,3 +91,6 @@ export function kitBinStore(kit: () => KitRepository = appKit): AppStore<KitSlot
     legacyCleared: async () => undefined,
   };
 }
+
+/** The app's kit as the bin knows it. */
+export const po33KitStore = kitBinStore();

@@ -1,0 +1,44 @@
+import { CaptureRecorder } from "../../../capture/recorders/captureRecorder";
+import type { Recorder, RecorderEnd } from "../../../capture";
+import { MAX_SOURCE_SECONDS, newSource } from "./importSound";
+import type { SlotSource } from "../kit/slot";
+
+// Recording a sound for a slot from the microphone: one mono take of at most two minutes, on the
+// app's recorder (the shell's capture where it has one, else the web view's input).
+
+export const RECORDING_LIMIT_REACHED = "Recording stopped at the 2-minute limit.";
+
+export interface MicTake {
+  readonly source: SlotSource;
+  /** The take hit the two-minute limit and stopped by itself. */
+  readonly limitReached: boolean;
+}
+
+export class MicRecording {
+  private ended: RecorderEnd | null = null;
+
+  constructor(
+    private readonly onEndedByItself: () => void,
+    private readonly recorder: Recorder = new CaptureRecorder(1, () => MAX_SOURCE_SECONDS),
+  ) {}
+
+  /** Opens the default input and records; rejects with the input's error. */
+  async start(): Promise<void> {
+    this.ended = null;
+    await this.recorder.start(null, () => undefined, (end) => {
+      this.ended = end;
+      this.onEndedByItself();
+    });
+  }
+
+  /** Ends the take and gives it as a slot's sound named `name`. */
+  async stop(name: string): Promise<MicTake> {
+    const { channels, sampleRate } = await this.recorder.stop();
+    const frames = Math.min(channels[0].length, Math.floor(MAX_SOURCE_SECONDS * sampleRate));
+    return { source: newSource(name, channels[0].slice(0, frames), sampleRate), limitReached: this.ended?.reason === "full" };
+  }
+
+  abort(): void {
+    this.recorder.teardown();
+  }
+}
