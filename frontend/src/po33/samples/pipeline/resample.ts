@@ -4,7 +4,7 @@
 // The kernel is read from a table with linear interpolation between its points.
 
 /** Zero crossings of the sinc on each side of the centre. */
-const ZERO_CROSSINGS = 16;
+const ZERO_CROSSINGS = 10;
 /** Table points per zero crossing. */
 const TABLE_RESOLUTION = 512;
 /** The pass band ends this far below Nyquist, leaving the window room to roll off. */
