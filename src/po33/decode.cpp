@@ -3,6 +3,7 @@
 #include "po33/command_support.h"
 #include "po33/decode_response.h"
 #include "po33/library.h"
+#include "po33/progress.h"
 #include "po33/request_input.h"
 #include "po33/takes.h"
 #include "po33/upload.h"
@@ -33,21 +34,28 @@ Status<Po33Error> ready_to_decode(const StereoPcm &pcm) {
     return Unit{};
 }
 
-po33_decode_options decode_options() {
+po33_decode_options decode_options(ProgressReporter &progress) {
     po33_decode_options options;
     po33_decode_options_init(&options);
     options.max_seconds = kMaxRecordingSeconds;
+    progress.attach(options);
     return options;
 }
+
+// A merge after the decode takes a tenth of a take command's progress bar.
+constexpr double kDecodeEndBeforeMerge = 0.9;
 
 Recording recording_of(const StereoPcm &pcm) { return {pcm.sample_rate, pcm.frames}; }
 
 CommandResult decode_wav_command(const Request &request, AppState &state) {
+    ProgressReporter progress(request, state.find<ProgressEvents>());
+    progress.report(Stage::reading, 0);
     auto pcm = request_recording(request, state);
     if (!pcm) return fail(pcm.error());
     if (auto ready = ready_to_decode(*pcm); !ready) return fail(ready.error());
+    progress.report(Stage::reading, 1);
 
-    const po33_decode_options options = decode_options();
+    const po33_decode_options options = decode_options(progress);
     po33_backup *decoded = nullptr;
     po33_decode_report report{};
     const std::int32_t status = po33_decode_f32(pcm->interleaved.data(), pcm->interleaved.data() + 1, pcm->frames, 2,
@@ -72,7 +80,7 @@ CommandResult answer_whole_take(TakePtr take, const po33_decode_report &report, 
 // Keeps a partial take and, when the request names earlier takes, merges them with it. Every
 // error after the take is kept names it, so the interface can offer it to the next take.
 CommandResult keep_and_merge(TakePtr take, const std::vector<std::uint32_t> &named, const po33_decode_report &report,
-                             const Recording &recording, AppState &state) {
+                             const Recording &recording, AppState &state, ProgressReporter &progress) {
     auto kept = std::make_shared<const Take>(Take{std::move(take), recording.frames, recording.sample_rate});
     auto admitted = state.emplace<TakeStore>().admit(named, kept);
     if (!admitted) return fail(admitted.error());
@@ -83,6 +91,7 @@ CommandResult keep_and_merge(TakePtr take, const std::vector<std::uint32_t> &nam
     takes.push_back(std::move(kept));
     std::vector<std::uint32_t> ids = named;
     ids.push_back(id);
+    progress.report(Stage::merging, 0);
     auto merged = merge(takes);
     if (!merged) return fail(merged.error().with_take(id));
 
@@ -93,13 +102,17 @@ CommandResult keep_and_merge(TakePtr take, const std::vector<std::uint32_t> &nam
 }
 
 CommandResult decode_take_command(const Request &request, AppState &state) {
+    const bool merges = !request.header("po33-takes").value_or("").empty();
+    ProgressReporter progress(request, state.find<ProgressEvents>(), merges ? kDecodeEndBeforeMerge : 1.0);
+    progress.report(Stage::reading, 0);
     auto pcm = request_recording(request, state);
     if (!pcm) return fail(pcm.error());
     auto named = takes_header(request);
     if (!named) return fail(named.error());
     if (auto ready = ready_to_decode(*pcm); !ready) return fail(ready.error());
+    progress.report(Stage::reading, 1);
 
-    const po33_decode_options options = decode_options();
+    const po33_decode_options options = decode_options(progress);
     po33_take *captured = nullptr;
     po33_decode_report report{};
     const std::int32_t status = po33_capture_take_f32(pcm->interleaved.data(), pcm->interleaved.data() + 1,
@@ -113,7 +126,7 @@ CommandResult decode_take_command(const Request &request, AppState &state) {
     }
     if (status == PO_OK) return answer_whole_take(std::move(take), report, recording);
     if (status != PO_ERR_NOT_FOUND) return fail(from_status(status));
-    return keep_and_merge(std::move(take), *named, report, recording, state);
+    return keep_and_merge(std::move(take), *named, report, recording, state, progress);
 }
 
 Result<std::vector<std::uint32_t>> decode_ids(const nlohmann::json &value, std::string_view path) {
@@ -131,6 +144,7 @@ CommandResult discard_takes_command(const Request &request, AppState &state) {
 
 void register_decode_commands(commands::CommandTable &table, commands::AppState &state) {
     state.emplace<TakeStore>();
+    state.emplace<ProgressEvents>();
     using commands::Runs;
     table.add("po33_decode_wav", Runs::on_worker, po33_handler(decode_wav_command));
     table.add("po33_decode_take", Runs::on_worker, po33_handler(decode_take_command));

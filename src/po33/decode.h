@@ -9,7 +9,7 @@
 namespace voltane::po33 {
 
 // Adds po33_decode_wav, po33_decode_take and po33_discard_takes to the table and registers the
-// take store in `state`.
+// take store and the progress events (connected later by whoever can post events) in `state`.
 void register_decode_commands(commands::CommandTable &table, commands::AppState &state);
 
 } // namespace voltane::po33

@@ -1,6 +1,7 @@
 #include "shell/shell_commands.h"
 
 #include "audio_io/system_audio_commands.h"
+#include "po33/progress.h"
 #include "shell/main_thread.h"
 #include "shell/services/desktop_commands.h"
 #include "shell/services/dialog_commands.h"
@@ -54,7 +55,7 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_window_commands(table, shell);
     // Native capture and playback report from GStreamer's threads; the bus lives on this one.
     audio_io::register_system_audio_commands(
-        table, [events = shell.events.get()](const std::string &event, nlohmann::ordered_json payload) {
+        table, state, [events = shell.events.get()](const std::string &event, nlohmann::ordered_json payload) {
             invoke_on_main([events, event, payload = std::move(payload)] { events->emit(event, payload); });
         });
 
