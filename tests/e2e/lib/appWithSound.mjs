@@ -4,8 +4,8 @@ import { launchApp } from "./app.mjs";
 import { startSoundServer } from "./soundServer.mjs";
 import { uiDriver } from "./ui.mjs";
 
-export async function launchWithSound() {
-  const sound = await startSoundServer();
+export async function launchWithSound({ channels = 1 } = {}) {
+  const sound = await startSoundServer({ channels });
   let app;
   try {
     app = await launchApp({ testPage: false, soundServer: sound });

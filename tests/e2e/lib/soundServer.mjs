@@ -10,16 +10,20 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { isAlive, until } from "./app.mjs";
 
 export const SAMPLE_RATE = 48000;
-const SAMPLE_FORMAT = ["--format=float32le", `--rate=${SAMPLE_RATE}`, "--channels=1"];
+const sampleFormat = (channels) => ["--format=float32le", `--rate=${SAMPLE_RATE}`, `--channels=${channels}`];
+
+// Mono by default; a stereo server (for PO-33 backups, which carry data on both channels) keeps
+// left and right apart from the test's player through the app and back.
+const channelMap = (channels) => (channels === 2 ? "front-left,front-right" : "mono");
 
 // The null sinks skip rewinds, which would smear scheduled onsets by a few milliseconds.
-const config = (socket) =>
+const config = (socket, channels) =>
   [
     `load-module module-native-protocol-unix socket=${socket} auth-anonymous=1`,
-    `load-module module-null-sink sink_name=device_speaker norewinds=1 format=float32le rate=${SAMPLE_RATE} channels=1`,
-    "load-module module-remap-source source_name=device_microphone master=device_speaker.monitor channels=1 channel_map=mono master_channel_map=mono",
+    `load-module module-null-sink sink_name=device_speaker norewinds=1 format=float32le rate=${SAMPLE_RATE} channels=${channels} channel_map=${channelMap(channels)}`,
+    `load-module module-remap-source source_name=device_microphone master=device_speaker.monitor channels=${channels} channel_map=${channelMap(channels)} master_channel_map=${channelMap(channels)}`,
     "set-default-source device_microphone",
-    `load-module module-null-sink sink_name=app_output norewinds=1 format=float32le rate=${SAMPLE_RATE} channels=1`,
+    `load-module module-null-sink sink_name=app_output norewinds=1 format=float32le rate=${SAMPLE_RATE} channels=${channels} channel_map=${channelMap(channels)}`,
     "set-default-sink app_output",
     "",
   ].join("\n");
@@ -33,12 +37,13 @@ async function waitForEnd(child, timeoutMs) {
   return true;
 }
 
-/** Starts a sound server in a fresh folder and waits until it answers. */
-export async function startSoundServer() {
+/** Starts a sound server in a fresh folder and waits until it answers; `channels` 2 makes it stereo throughout. */
+export async function startSoundServer({ channels = 1 } = {}) {
+  const SAMPLE_FORMAT = sampleFormat(channels);
   const folder = mkdtempSync(join(tmpdir(), "voltane-sound-"));
   const socket = join(folder, "native");
   for (const sub of ["home", "state"]) mkdirSync(join(folder, sub), { mode: 0o700 });
-  writeFileSync(join(folder, "server.pa"), config(socket));
+  writeFileSync(join(folder, "server.pa"), config(socket, channels));
   // The server and its clients see only this folder; a bus address that leads nowhere keeps the
   // server from starting a bus of its own through the X display.
   const env = {
@@ -70,10 +75,10 @@ export async function startSoundServer() {
 
     /**
      * Starts recording what the app plays; resolves once samples flow. `samples` resolves to the
-     * first `seconds` of mono float samples at 48 kHz from then on.
+     * first `seconds` of float samples at 48 kHz from then on (interleaved on a stereo server).
      */
     async recordAppOutput(seconds) {
-      const wanted = Math.round(seconds * SAMPLE_RATE) * 4;
+      const wanted = Math.round(seconds * SAMPLE_RATE) * 4 * channels;
       const recorder = run("parecord", ["--device=app_output.monitor", ...SAMPLE_FORMAT, "--raw", "--latency-msec=20"], ["ignore", "pipe", "pipe"]);
       const chunks = [];
       let received = 0;

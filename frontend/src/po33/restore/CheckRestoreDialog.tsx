@@ -1,4 +1,4 @@
-import { Alert, Button, Group, Loader, Stack, Stepper, Text } from "@mantine/core";
+import { Alert, Button, Group, Stack, Stepper, Text } from "@mantine/core";
 import { useEffect, useState } from "react";
 import { CaptureStatus, InputDevicePicker, InputLevelMeter, useCaptureSnapshot } from "../../capture";
 import { AppModal } from "../../shell/frame/AppModal";
@@ -7,6 +7,7 @@ import { checkStep, type CheckState } from "./checkFlow";
 import { CHECK_CAPTURE, CheckSession } from "./checkSession";
 import { checkResultText, CHECK_TEXTS as T } from "./checkTexts";
 import { useFlow } from "./useFlow";
+import { Working } from "./Working";
 
 /** "Check the Restore": back the unit up again, then compare what came back with what was sent. */
 export function CheckRestoreDialog({ backup, onClose }: { backup: SavedBackup; onClose(): void }) {
@@ -57,12 +58,7 @@ export function CheckRestoreDialog({ backup, onClose }: { backup: SavedBackup; o
             </Group>
           </>
         )}
-        {state.phase === "processing" && (
-          <Group gap="sm">
-            <Loader size="sm" />
-            <Text size="sm">{T.comparing}</Text>
-          </Group>
-        )}
+        {state.phase === "processing" && <Working text={T.comparing} />}
         <CheckResultView state={state} onAgain={() => session.again()} onClose={onClose} />
       </Stack>
     </AppModal>

@@ -1,10 +1,11 @@
-import { Alert, Button, Group, List, Loader, Progress, Stack, Text, Title } from "@mantine/core";
+import { Alert, Button, Group, List, Progress, Stack, Text, Title } from "@mantine/core";
 import { useEffect, useState } from "react";
 import { AppModal } from "../../shell/frame/AppModal";
 import type { SavedBackup } from "../saved/backupRecord";
 import { RestoreSession } from "./restoreSession";
 import { playingText, RESTORE_TEXTS as T } from "./restoreTexts";
 import { useFlow } from "./useFlow";
+import { Working } from "./Working";
 
 interface Props {
   backup: SavedBackup;
@@ -61,12 +62,7 @@ export function RestoreDialog({ backup, onClose, onBackUpFirst, onCheck }: Props
           </>
         );
       case "loading":
-        return (
-          <Group gap="sm">
-            <Loader size="sm" />
-            <Text size="sm">{T.loading}</Text>
-          </Group>
-        );
+        return <Working text={T.loading} />;
       case "playing":
         return (
           <>
