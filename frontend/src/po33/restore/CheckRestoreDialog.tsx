@@ -16,9 +16,10 @@ export function CheckRestoreDialog({ backup, onClose }: { backup: SavedBackup; o
   useEffect(() => {
     void inputs.refresh();
     const unwatch = inputs.watch();
+    const detach = session.attach();
     return () => {
       unwatch();
-      session.close();
+      detach();
     };
   }, [session, inputs]);
   const state = useFlow(session.flow);

@@ -31,6 +31,7 @@ function setUp(files: Record<string, Uint8Array> = { "raw-body.bin": body, "reco
   const folders: BackupFolders = { write: vi.fn(), remove: vi.fn(), read: async (_dir, file) => files[file] ?? Promise.reject(new Error(`no ${file}`)) };
   const decode = vi.fn(async (_wav: Uint8Array): Promise<Po33DecodeResult> => ({ report: { sampleRate: RATE, frames: 0 }, inspection: { bodyBytes: decoded.length, patterns: [], sounds: [] }, body: decoded }));
   const session = new CheckSession(backup, { folders, capture: capture as unknown as CaptureController, inputs: inputs as unknown as InputStore, decode });
+  session.attach();
   return { session, capture, decode, end: (outcome: CaptureOutcome) => ended(outcome) };
 }
 

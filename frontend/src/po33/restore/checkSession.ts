@@ -31,13 +31,20 @@ export interface CheckDeps {
 export class CheckSession {
   readonly flow = new FlowStore<CheckState, CheckAction>(CHECK_START, nextCheck);
   private sent: SentBackup | null = null;
-  private readonly stopListening: () => void;
 
   constructor(
     readonly backup: SavedBackup,
     readonly deps: CheckDeps = { folders: appBackupFolders(), capture: createCaptureController(CHECK_CAPTURE), inputs: new InputStore(), decode: decodeBackupWav },
-  ) {
-    this.stopListening = deps.capture.onOutcome((outcome) => void this.takeEnded(outcome));
+  ) {}
+
+  /** Follows the check's takes while the dialog is shown; the returned function drops any take and stops following. */
+  attach(): () => void {
+    const { capture } = this.deps;
+    const stopListening = capture.onOutcome((outcome) => void this.takeEnded(outcome));
+    return () => {
+      stopListening();
+      capture.abort();
+    };
   }
 
   async record(): Promise<void> {
@@ -65,11 +72,6 @@ export class CheckSession {
 
   again(): void {
     this.flow.dispatch({ type: "again" });
-  }
-
-  close(): void {
-    this.deps.capture.abort();
-    this.stopListening();
   }
 
   private async readSent(): Promise<SentBackup> {
