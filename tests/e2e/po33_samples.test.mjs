@@ -1,8 +1,8 @@
 // The PO-33 Samples page in the real app: WAV files imported into a melodic and a drum slot are
 // exported as one ZIP in Downloads of 48 kHz mono 16-bit WAVs named by slot; "Sample into
 // PO-33" counts in and plays the prepared sound through the app's output, where a real sound
-// server records it; Clear Slot hands the sound to the Recycle Bin; and the kit is there again
-// after a restart. The page is kept as pictures in a light and a dark theme.
+// server records it; Clear Slot hands the sound to the Recycle Bin; a sound played into the
+// microphone is recorded into a slot; and the kit is there again after a restart. The page is kept as pictures in a light and a dark theme.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { artifacts, launchApp, until } from "./lib/app.mjs";
 import { launchWithSound } from "./lib/appWithSound.mjs";
+import { showPo33Pages } from "./lib/po33Pages.mjs";
 import { SAMPLE_RATE } from "./lib/soundServer.mjs";
 import { uiDriver } from "./lib/ui.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
@@ -45,19 +46,11 @@ let ui;
 
 async function openSamplesPage() {
   await ui.click("nav-po33-samples");
-  await until(() => app.session.execute(`return !!document.querySelector('[data-testid="page-po33-samples"][data-loaded]');`), "the kit to load", 20000);
-}
-
-/** Shows the PO-33 pages with the PO-33 as the active device, as Settings would. */
-async function turnOnPo33Pages() {
-  await app.session.execute(
-    `localStorage.setItem("po_po33_support", "true");
-     localStorage.setItem("po_my_devices", JSON.stringify(["po32", "po33"]));
-     localStorage.setItem("po_active_device", "po33");
-     location.reload();`,
-  );
-  await sleep(500);
-  await ui.waitFor("nav-po33-samples", 30000);
+  const loaded = () => app.session.execute(`return !!document.querySelector('[data-testid="page-po33-samples"][data-loaded]');`);
+  await until(loaded, "the kit to load", 20000).catch(async (error) => {
+    await ui.keepScreenshot("po33-samples-not-loaded");
+    throw new Error(`${error.message}; the window shows: ${await ui.text()}`);
+  });
 }
 
 /** Hands the file `name` with `bytes` to the selected slot's import, as the file chooser would. */
@@ -81,7 +74,7 @@ const slotText = (slot) => ui.textOf(`po33-slot-${slot}`);
 before(async () => {
   ({ sound, app, ui } = await launchWithSound());
   await app.session.setWindowRect({ width: 1400, height: 1000 });
-  await turnOnPo33Pages();
+  await showPo33Pages(app, ui);
   await openSamplesPage();
 });
 after(async () => {
@@ -167,9 +160,23 @@ test("Clear Slot hands the sound to the Recycle Bin", async () => {
   assert.deepEqual(binned[0].item.members.map((member) => member.role).sort(), ["samples", "slot"]);
 });
 
+test("Record from Microphone puts what the microphone hears into the slot", async () => {
+  const tone = join(artifacts, "po33-mic-tone.wav");
+  writeFloatWav(tone, Float32Array.from({ length: SAMPLE_RATE }, (_, i) => 0.5 * Math.sin((2 * Math.PI * 660 * i) / SAMPLE_RATE)), SAMPLE_RATE);
+  await ui.click("po33-slot-2");
+  await ui.tap("po33-record");
+  await ui.waitFor("po33-recording");
+  await sleep(300);
+  await sound.playIntoApp(tone);
+  await ui.tap("po33-record-stop");
+  await until(async () => (await slotText(2)).includes("Recording 2"), "the recording in slot 2", 15000);
+  const seconds = Number((await slotText(2)).match(/([\d.]+) s/)?.[1]);
+  assert.ok(seconds >= 1, `slot 2 holds ${seconds} s`);
+});
+
 test("the kit is kept across a restart, its samples as raw floats in the app's data folder", async () => {
   const kitFolder = join(app.dataDir, "po33-kits", "kit");
-  const files = readdirSync(kitFolder).filter((name) => name.endsWith(".f32"));
+  const files = readdirSync(kitFolder).filter((name) => name.startsWith("slot-1-"));
   assert.equal(files.length, 1);
   assert.match(files[0], /^slot-1-[0-9a-f-]+\.f32$/);
   // The web view decodes at the file's rate or at its output's.
@@ -182,5 +189,6 @@ test("the kit is kept across a restart, its samples as raw floats in the app's d
   ui = uiDriver(app);
   await openSamplesPage();
   assert.match(await slotText(1), /Kick Drum/);
+  assert.match(await slotText(2), /Recording 2/);
   assert.match(await slotText(9), /Empty/);
 });

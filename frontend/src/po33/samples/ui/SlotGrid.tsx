@@ -46,7 +46,7 @@ export function SlotGrid({ kit, selected, onSelect }: Props) {
                     <Text size="xs" c="dimmed">
                       {slot.slot}
                     </Text>
-                    <Text size="sm" fw={500} truncate="end">
+                    <Text size="sm" fw={500} truncate="end" c={slot.source ? undefined : "dimmed"}>
                       {slot.source ? slot.source.name || `Slot ${slot.slot}` : "Empty"}
                     </Text>
                     <Text size="xs" c="dimmed">
