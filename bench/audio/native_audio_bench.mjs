@@ -38,7 +38,8 @@ async function measureCapture(app, sound, minute) {
   await sound.playIntoApp(minute.wav);
   await sleep(300);
   const until_ = performance.now();
-  const take = await invokeFramed(app, "plugin:audio-in|stop", { takeId: started.json.takeId });
+  await app.invoke("plugin:audio-in|stop", { takeId: started.json.takeId });
+  const take = await invokeFramed(app, "plugin:audio-in|read", { takeId: started.json.takeId });
   const elapsed = (until_ - from) / 1000;
   const recorded = floatsFromBase64(take.body);
   const expected = elapsed * SAMPLE_RATE;

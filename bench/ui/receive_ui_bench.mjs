@@ -2,8 +2,9 @@
 // a sound server of its own): a full backup — 16 sounds, 16 patterns, a chain — is rendered by
 // voltane-cli, played into the app's microphone while the Transfer page records it, and the take
 // is stopped by hand once the sound has ended. Measured: from the "Stop and Keep Take" click to
-// the painted result (the samples fetched from the shell, decoded, the result drawn), and the
-// frame gaps while recording and while the take is read. Prints numbers; asserts nothing.
+// the painted result (the take cut and decoded where the shell keeps it, the result drawn), and
+// the frame gaps while recording and while the take is read, beside those of the idle page as a
+// baseline for how busy the machine is. Prints numbers; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env VOLTANE_BIN=build/default/src/shell/voltane node bench/ui/receive_ui_bench.mjs
 import { execFileSync } from "node:child_process";
@@ -63,6 +64,9 @@ try {
   await ui.completeFirstRun();
   await ui.click("nav-transfer");
   await ui.waitFor("receive-section");
+  await app.session.execute(GAPS);
+  await sleep(5000);
+  const idleGaps = await app.session.execute("window.__stopGaps = true; return window.__gaps.slice(1);");
   const stopToResult = [];
   const recordingGaps = [];
   const readingGaps = [];
@@ -98,6 +102,7 @@ try {
     stopToResult.push(elapsed);
   }
   console.log(`Stop to painted result (${(pcm.length / RATE).toFixed(1)} s backup): ${summary(stopToResult)}`);
+  console.log(`Frame gaps on the idle page (baseline): ${summary(idleGaps)}`);
   console.log(`Frame gaps while recording: ${summary(recordingGaps)}`);
   console.log(`Frame gaps from the stop to the result: ${summary(readingGaps)}`);
   console.log(`End: load average ${loadavg().map((l) => l.toFixed(1)).join(", ")}`);

@@ -1,8 +1,10 @@
 #include "audio_io/audio_in_commands.h"
 
 #include "audio_io/capture_take.h"
+#include "audio_io/kept_take_store.h"
 #include "audio_io/service_command.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace voltane::audio_io {
@@ -35,12 +37,13 @@ Result<StartArgs> read_start(const Request &request) {
     return StartArgs{*device_id, static_cast<int>(*channels), *max_frames};
 }
 
-// One take at a time: the one recording, or the one that stopped by itself and waits for
-// `stop`. A take that stopped by itself gives way to the next `start`.
+// One take records at a time: the one recording, or the one that stopped by itself and waits
+// for `stop`. A take that stopped by itself gives way to the next `start`. Stopped takes wait in
+// the kept takes until the page drops them.
 class Recorder {
   public:
-    Recorder(std::shared_ptr<InputBackend> inputs, PostEvent post)
-        : inputs_(std::move(inputs)), post_(std::move(post)) {}
+    Recorder(std::shared_ptr<InputBackend> inputs, std::shared_ptr<KeptTakeStore> kept, PostEvent post)
+        : inputs_(std::move(inputs)), kept_(std::move(kept)), post_(std::move(post)) {}
 
     Response list() {
         ordered_json inputs = ordered_json::array();
@@ -54,6 +57,7 @@ class Recorder {
         if (take_ && take_->running())
             return TextError{"already recording"};
         take_.reset();
+        kept_->make_room();
         auto input = inputs_->open(args.device_id);
         if (!input)
             return input_failure(input.error());
@@ -82,16 +86,41 @@ class Recorder {
         if (!take)
             return TextError{"not recording"};
         CapturedAudio audio = take->finish();
-        return FramedAnswer{{{"sampleRate", audio.sample_rate}, {"channels", audio.channels}, {"frames", audio.frames}},
-                            std::move(audio.bytes)};
+        ordered_json answer = header_of(audio);
+        kept_->keep(id, std::move(audio));
+        return JsonAnswer{std::move(answer)};
+    }
+
+    Response read(const KeptTakeRef &ref) const {
+        auto audio = kept_->read(ref);
+        if (!audio)
+            return TextError{audio.error()};
+        std::vector<std::uint8_t> bytes(audio->samples.size() * sizeof(float));
+        std::memcpy(bytes.data(), audio->samples.data(), bytes.size()); // float32 LE, as recorded
+        return FramedAnswer{header_of(*audio), std::move(bytes)};
+    }
+
+    Response measure(const KeptTakeRef &ref, float threshold) const {
+        auto measured = kept_->measure(ref, threshold);
+        if (!measured)
+            return TextError{measured.error()};
+        const auto &loud = measured->loud;
+        return JsonAnswer{{{"loudFirst", loud ? ordered_json(loud->first) : ordered_json(nullptr)},
+                           {"loudLast", loud ? ordered_json(loud->second) : ordered_json(nullptr)},
+                           {"peak", measured->peak}}};
     }
 
     Response abort(std::uint32_t id) {
         release(id); // the take, its input and its samples go here
+        kept_->drop(id);
         return JsonAnswer{nullptr};
     }
 
   private:
+    static ordered_json header_of(const CapturedAudio &audio) {
+        return {{"sampleRate", audio.sample_rate}, {"channels", audio.channels}, {"frames", audio.frames}};
+    }
+
     static Response input_failure(const InputError &error) {
         return JsonError{{{"code", error.code}, {"message", error.message}}};
     }
@@ -104,6 +133,7 @@ class Recorder {
     }
 
     std::shared_ptr<InputBackend> inputs_;
+    std::shared_ptr<KeptTakeStore> kept_;
     PostEvent post_;
     std::mutex mutex_; // guards the take and the ids
     std::unique_ptr<CaptureTake> take_;
@@ -115,34 +145,73 @@ Result<std::uint32_t> read_take_id(const Request &request) {
     return decode_field<std::uint32_t>(request.args, "takeId");
 }
 
+// {takeId, start?, end?}: the frames of a kept take, all of them unless both ends are given.
+Result<KeptTakeRef> read_take_ref(const Request &request) {
+    auto id = read_take_id(request);
+    if (!id)
+        return fail(id.error());
+    auto start = decode_optional_field<std::uint64_t>(request.args, "start");
+    if (!start)
+        return fail(start.error());
+    auto end = decode_optional_field<std::uint64_t>(request.args, "end");
+    if (!end)
+        return fail(end.error());
+    KeptTakeRef ref{*id, std::nullopt};
+    if (start->has_value() != end->has_value())
+        return fail(std::string("give both `start` and `end`, or neither"));
+    if (start->has_value())
+        ref.frames = FrameSpan{**start, **end};
+    return ref;
+}
+
+struct MeasureArgs {
+    KeptTakeRef ref;
+    float threshold = 0;
+};
+
+Result<MeasureArgs> read_measure(const Request &request) {
+    auto ref = read_take_ref(request);
+    if (!ref)
+        return fail(ref.error());
+    auto threshold = decode_field<float>(request.args, "threshold");
+    if (!threshold)
+        return fail(threshold.error());
+    return MeasureArgs{*ref, *threshold};
+}
+
+// An op whose arguments `read` takes from the request; arguments it cannot read answer with its
+// message and never reach `answer`.
+template <class Read, class Answer> std::function<Response(Recorder &, const Request &)> op(Read read, Answer answer) {
+    return [read, answer](Recorder &recorder, const Request &request) -> Response {
+        auto args = read(request);
+        if (!args)
+            return TextError{args.error()};
+        return answer(recorder, *args);
+    };
+}
+
 } // namespace
 
-void register_audio_in_commands(CommandTable &table, std::shared_ptr<InputBackend> inputs,
+void register_audio_in_commands(CommandTable &table, AppState &state, std::shared_ptr<InputBackend> inputs,
                                 const std::string &missing, PostEvent post) {
-    auto recorder = inputs ? std::make_shared<Recorder>(std::move(inputs), std::move(post)) : nullptr;
+    std::shared_ptr<Recorder> recorder;
+    if (inputs) {
+        auto kept = std::make_shared<KeptTakeStore>();
+        state.provide<KeptTakes>(kept);
+        recorder = std::make_shared<Recorder>(std::move(inputs), std::move(kept), std::move(post));
+    }
     const std::string unsupported = "Native capture isn't supported on this platform: " + missing;
     auto add = [&](const char *op, std::function<Response(Recorder &, const Request &)> body) {
         add_service_command(table, std::string("plugin:audio-in|") + op, recorder, unsupported, std::move(body));
     };
     add("list", [](Recorder &recorder, const Request &) { return recorder.list(); });
-    add("start", [](Recorder &recorder, const Request &request) -> Response {
-        auto args = read_start(request);
-        if (!args)
-            return TextError{args.error()};
-        return recorder.start(*args);
-    });
-    add("stop", [](Recorder &recorder, const Request &request) -> Response {
-        auto id = read_take_id(request);
-        if (!id)
-            return TextError{id.error()};
-        return recorder.stop(*id);
-    });
-    add("abort", [](Recorder &recorder, const Request &request) -> Response {
-        auto id = read_take_id(request);
-        if (!id)
-            return TextError{id.error()};
-        return recorder.abort(*id);
-    });
+    add("start", op(read_start, [](Recorder &recorder, const StartArgs &args) { return recorder.start(args); }));
+    add("stop", op(read_take_id, [](Recorder &recorder, std::uint32_t id) { return recorder.stop(id); }));
+    add("read", op(read_take_ref, [](Recorder &recorder, const KeptTakeRef &ref) { return recorder.read(ref); }));
+    add("measure", op(read_measure, [](Recorder &recorder, const MeasureArgs &args) {
+            return recorder.measure(args.ref, args.threshold);
+        }));
+    add("abort", op(read_take_id, [](Recorder &recorder, std::uint32_t id) { return recorder.abort(id); }));
 }
 
 } // namespace voltane::audio_io

@@ -168,7 +168,7 @@ CapturedAudio CaptureTake::finish() {
     silenced_ = true;
     release_input();
     std::lock_guard lock(mutex_);
-    return {format_.sample_rate, format_.channels, spool_.frames(), spool_.bytes()};
+    return {format_.sample_rate, format_.channels, spool_.frames(), spool_.samples()};
 }
 
 CaptureTake::~CaptureTake() {

@@ -43,7 +43,7 @@ struct CapturedAudio {
     int sample_rate = 0;
     int channels = 0;
     std::uint64_t frames = 0;
-    std::vector<std::uint8_t> bytes; // interleaved float32 LE
+    std::vector<float> samples; // interleaved
 };
 
 class CaptureTake {

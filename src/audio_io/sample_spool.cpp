@@ -27,18 +27,17 @@ std::size_t SampleSpool::append(const float *interleaved, std::size_t frames) {
     return kept;
 }
 
-std::vector<std::uint8_t> SampleSpool::bytes() const {
-    const std::size_t frame_bytes = channels_ * sizeof(float);
-    std::vector<std::uint8_t> bytes(frames_ * frame_bytes);
+std::vector<float> SampleSpool::samples() const {
+    std::vector<float> samples(frames_ * channels_);
     std::uint64_t left = frames_;
-    std::uint8_t *out = bytes.data();
+    float *out = samples.data();
     for (const auto &chunk : chunks_) {
         const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkFrames));
-        std::memcpy(out, chunk.get(), step * frame_bytes);
-        out += step * frame_bytes;
+        std::memcpy(out, chunk.get(), step * channels_ * sizeof(float));
+        out += step * channels_;
         left -= step;
     }
-    return bytes;
+    return samples;
 }
 
 } // namespace voltane::audio_io

@@ -19,8 +19,8 @@ class SampleSpool {
     std::size_t append(const float *interleaved, std::size_t frames);
     std::uint64_t frames() const { return frames_; }
     bool full() const { return frames_ == max_frames_; }
-    // Every frame held, interleaved, as little-endian float32 bytes.
-    std::vector<std::uint8_t> bytes() const;
+    // Every frame held, interleaved.
+    std::vector<float> samples() const;
 
   private:
     int channels_;

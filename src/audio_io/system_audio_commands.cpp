@@ -26,13 +26,13 @@ GstElement *make_sink(const std::string &factory) {
 
 } // namespace
 
-void register_system_audio_commands(commands::CommandTable &table, PostEvent post) {
+void register_system_audio_commands(commands::CommandTable &table, commands::AppState &state, PostEvent post) {
     const AudioSupport &support = audio_support();
     std::shared_ptr<InputBackend> inputs;
     if (!support.source.empty())
         inputs = std::make_shared<SystemInputs>(
             support.source, [post] { post("audio-in-devices-changed", nlohmann::ordered_json::object()); });
-    register_audio_in_commands(table, std::move(inputs), support.capture_missing, post);
+    register_audio_in_commands(table, state, std::move(inputs), support.capture_missing, post);
 
     MakeSink sink;
     if (!support.sink.empty())

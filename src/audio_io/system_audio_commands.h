@@ -7,6 +7,7 @@
 
 namespace voltane::audio_io {
 
-void register_system_audio_commands(commands::CommandTable &table, PostEvent post);
+// Capture registers the takes it keeps in `state` (commands/kept_takes.h).
+void register_system_audio_commands(commands::CommandTable &table, commands::AppState &state, PostEvent post);
 
 } // namespace voltane::audio_io

@@ -20,6 +20,14 @@ class AppState {
         return *std::static_pointer_cast<T>(slot);
     }
 
+    // Registers `object` as the one T, where T is an interface that another area implements
+    // (commands see the interface, the area that owns the object keeps it). Keeps the first.
+    template <class T> void provide(std::shared_ptr<T> object) {
+        std::lock_guard lock(mutex_);
+        auto &slot = objects_[std::type_index(typeid(T))];
+        if (!slot) slot = std::move(object);
+    }
+
     // The registered object of type T, or null when none was registered.
     template <class T> T *find() {
         std::lock_guard lock(mutex_);

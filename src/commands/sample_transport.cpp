@@ -1,6 +1,7 @@
 #include "commands/sample_transport.h"
 
 #include "commands/json_decode.h"
+#include "commands/kept_takes.h"
 
 #include <charconv>
 #include <cstring>
@@ -38,7 +39,12 @@ Result<double> sample_rate_header(const Request &request) {
     return rate;
 }
 
-Result<SampleInput> read_sample_input(const Request &request) {
+Result<SampleInput> read_sample_input(const Request &request, AppState &state) {
+    if (auto kept = request.header("audio-take")) {
+        auto take = parse_kept_take_ref(*kept);
+        if (!take) return fail(take.error());
+        return read_kept_take(state, *take);
+    }
     SampleInput input;
     if (request.body_is_raw) {
         auto rate = sample_rate_header(request);

@@ -158,8 +158,10 @@ void register_commands(CommandTable &table) {
     table.add("po32_render_snapshot", Runs::on_worker,
               with_args<RenderSnapshotArgs>(read_render_snapshot, pcm_command(render_snapshot)));
 
-    table.add("po32_decode_transfer", Runs::on_worker, [](const Request &request, AppState &) -> Response {
-        auto input = read_sample_input(request);
+    // Samples arrive as JSON, as a raw float32 body, or as a take the capture service keeps
+    // (commands/sample_transport.h).
+    table.add("po32_decode_transfer", Runs::on_worker, [](const Request &request, AppState &state) -> Response {
+        auto input = read_sample_input(request, state);
         if (!input) return TextError{input.error()};
         auto output = decode_transfer(input->samples, input->sample_rate);
         if (!output) return TextError{output.error()};
@@ -168,9 +170,9 @@ void register_commands(CommandTable &table) {
 
     // Takes arrive as {"takes": [{"samples", "sampleRate"}, ...]} or, much faster for long
     // recordings, as one raw float32 body with the headers "take-lengths" and "sampleRate"
-    // (po32/take_inputs.h).
-    table.add("po32_decode_takes", Runs::on_worker, [](const Request &request, AppState &) -> Response {
-        auto takes = read_take_inputs(request);
+    // (po32/take_inputs.h), or as takes the capture service keeps.
+    table.add("po32_decode_takes", Runs::on_worker, [](const Request &request, AppState &state) -> Response {
+        auto takes = read_take_inputs(request, state);
         if (!takes) return TextError{takes.error()};
         auto report = decode_takes(*takes);
         if (!report) return TextError{report.error()};

@@ -1,6 +1,7 @@
 #include "po32/take_inputs.h"
 
 #include "commands/json_decode.h"
+#include "commands/kept_takes.h"
 #include "commands/sample_transport.h"
 
 #include <charconv>
@@ -89,9 +90,25 @@ Result<std::vector<TakeInput>> read_raw_takes(const Request &request) {
     return takes;
 }
 
+Result<std::vector<TakeInput>> read_kept_takes(const std::string &refs, AppState &state) {
+    std::vector<TakeInput> takes;
+    std::size_t begin = 0;
+    while (begin <= refs.size()) {
+        const std::size_t comma = std::min(refs.find(',', begin), refs.size());
+        auto ref = parse_kept_take_ref(std::string_view(refs).substr(begin, comma - begin));
+        if (!ref) return fail(ref.error());
+        auto input = read_kept_take(state, *ref);
+        if (!input) return fail(input.error());
+        takes.push_back({std::move(input->samples), input->sample_rate});
+        begin = comma + 1;
+    }
+    return takes;
+}
+
 } // namespace
 
-Result<std::vector<TakeInput>> read_take_inputs(const Request &request) {
+Result<std::vector<TakeInput>> read_take_inputs(const Request &request, AppState &state) {
+    if (auto kept = request.header("audio-takes")) return read_kept_takes(*kept, state);
     if (request.body_is_raw) return read_raw_takes(request);
     return decode_field<std::vector<TakeInput>>(request.args, "", "takes", decode_take_inputs);
 }

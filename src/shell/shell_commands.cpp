@@ -55,7 +55,7 @@ void register_shell_commands(commands::CommandTable &table, commands::AppState &
     register_window_commands(table, shell);
     // Native capture and playback report from GStreamer's threads; the bus lives on this one.
     audio_io::register_system_audio_commands(
-        table, [events = shell.events.get()](const std::string &event, nlohmann::ordered_json payload) {
+        table, state, [events = shell.events.get()](const std::string &event, nlohmann::ordered_json payload) {
             invoke_on_main([events, event, payload = std::move(payload)] { events->emit(event, payload); });
         });
     // PO-33 decodes tell their progress from the workers; the bus lives on this thread.

@@ -49,10 +49,14 @@ test("the inputs are listed and a take of the microphone holds the played kit sa
   await sleep(300);
   await sound.playIntoApp(played);
   await sleep(500);
-  const take = await invokeFramed(app, "plugin:audio-in|stop", { takeId: started.json.takeId });
+  const stopped = await app.invoke("plugin:audio-in|stop", { takeId: started.json.takeId });
+  assert.equal(stopped.status, 200, JSON.stringify(stopped));
+  // The take stays in the shell: the page reads it, and the decoders read it there by its id.
+  const take = await invokeFramed(app, "plugin:audio-in|read", { takeId: started.json.takeId });
   assert.equal(take.status, 200, JSON.stringify(take));
   const recorded = floatsFromBase64(take.body);
   assert.deepEqual(take.header, { sampleRate: SAMPLE_RATE, channels: 1, frames: recorded.length });
+  assert.deepEqual(stopped.json, take.header);
   writeFloatWav(join(artifacts, "native-capture.wav"), recorded, SAMPLE_RATE);
 
   const offset = bestOffset(recorded, kit.samples);
@@ -61,8 +65,15 @@ test("the inputs are listed and a take of the microphone holds the played kit sa
   assert.equal(differing.length, 0, `${differing.length} frames differ from the render, first at ${differing.slice(0, 5)}`);
   assert.deepEqual(await eventsNamed(app, "audio-in-ended"), [], "the take did not stop by itself");
 
+  const decoded = await app.invokeRaw("po32_decode_transfer", [], { "audio-take": `${started.json.takeId}:${offset}-${offset + kit.samples.length}` });
+  assert.equal(decoded.status, 200, JSON.stringify(decoded).slice(0, 300));
+  assert.deepEqual(decoded.json, decodeTransfer(kit.wav), "the kept take reads as the rendered kit");
+
   const gone = await app.invoke("plugin:audio-in|stop", { takeId: started.json.takeId });
   assert.equal(gone.text, "not recording");
+  assert.equal((await app.invoke("plugin:audio-in|abort", { takeId: started.json.takeId })).status, 200);
+  const dropped = await app.invokeRaw("po32_decode_transfer", [], { "audio-take": `${started.json.takeId}` });
+  assert.match(dropped.text, /^audio take \d+ isn't kept any more/);
   const unplugged = await app.invoke("plugin:audio-in|start", { deviceId: "unplugged_microphone", channels: 1, maxFrames });
   assert.deepEqual([unplugged.status, unplugged.json?.code], [400, "no-input"], JSON.stringify(unplugged));
 });

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 using namespace voltane::audio_io;
 using namespace voltane::audio_io::testing;
@@ -37,12 +38,25 @@ class AudioInCommands : public ::testing::Test {
     void SetUp() override { init_gstreamer(); }
 
     void use(std::vector<std::pair<std::string, TestInput>> inputs) {
-        register_audio_in_commands(run.table, std::make_shared<TestInputs>(std::move(inputs)), "",
+        register_audio_in_commands(run.table, run.state, std::make_shared<TestInputs>(std::move(inputs)), "",
                                    events.poster());
     }
 
     Response call(const std::string &op, const ordered_json &args) {
         return run.json("plugin:audio-in|" + op, args.dump());
+    }
+
+    // Stops the take, checks the answer is the take's header alone, and reads back all it kept.
+    FramedAnswer stop_and_read(const ordered_json &take) {
+        const ordered_json stopped = json_of(call("stop", {{"takeId", take}}));
+        const Response read = call("read", {{"takeId", take}});
+        const auto *answer = std::get_if<FramedAnswer>(&read);
+        if (answer == nullptr) {
+            ADD_FAILURE() << json_of(read);
+            return {};
+        }
+        EXPECT_EQ(stopped, answer->header);
+        return *answer;
     }
 
     EventLog events;
@@ -81,12 +95,9 @@ TEST_F(AudioInCommands, CollectsExactlyMaxFramesOfTheInputAndSaysItIsFull) {
     EXPECT_EQ(ended->payload["takeId"], 1);
     EXPECT_EQ(ended->payload["reason"], "full");
 
-    // A take that stopped by itself gives way to a new one; the full one is released with it.
-    const Response stopped = call("stop", {{"takeId", 1}});
-    const auto *answer = std::get_if<FramedAnswer>(&stopped);
-    ASSERT_NE(answer, nullptr) << json_of(stopped);
-    EXPECT_EQ(answer->header, ordered_json::parse(R"({"sampleRate": 48000, "channels": 1, "frames": 14523})"));
-    const auto samples = samples_of(*answer);
+    const FramedAnswer answer = stop_and_read(1);
+    EXPECT_EQ(answer.header, ordered_json::parse(R"({"sampleRate": 48000, "channels": 1, "frames": 14523})"));
+    const auto samples = samples_of(answer);
     EXPECT_EQ(samples.size(), max_frames);
     expect_unbroken_sine(samples, 1);
     EXPECT_EQ(text_error_of(call("stop", {{"takeId", 1}})), "not recording");
@@ -105,12 +116,10 @@ TEST_F(AudioInCommands, AStereoTakeReportsLevelsAndHandsOverWhatCameWhenStopped)
               "already recording");
     EXPECT_EQ(text_error_of(call("stop", {{"takeId", take.get<int>() + 1}})), "not recording");
 
-    const Response stopped = call("stop", {{"takeId", take}});
-    const auto *answer = std::get_if<FramedAnswer>(&stopped);
-    ASSERT_NE(answer, nullptr) << json_of(stopped);
-    EXPECT_EQ(answer->header["channels"], 2);
-    EXPECT_GE(answer->header["frames"].get<std::uint64_t>(), 9600u);
-    expect_unbroken_sine(samples_of(*answer), 2);
+    const FramedAnswer answer = stop_and_read(take);
+    EXPECT_EQ(answer.header["channels"], 2);
+    EXPECT_GE(answer.header["frames"].get<std::uint64_t>(), 9600u);
+    expect_unbroken_sine(samples_of(answer), 2);
 
     // Every report carries both channels at the sine's level, and reports come about every
     // 20 ms of audio (one 10 ms block more at most), in order.
@@ -138,11 +147,9 @@ TEST_F(AudioInCommands, AnInputThatEndsStopsTheTakeAndKeepsWhatItRecorded) {
     auto ended = events.wait_for("audio-in-ended", [](const ordered_json &) { return true; });
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->payload["reason"], "lost");
-    const Response stopped = call("stop", {{"takeId", take}});
-    const auto *answer = std::get_if<FramedAnswer>(&stopped);
-    ASSERT_NE(answer, nullptr) << json_of(stopped);
-    EXPECT_EQ(answer->header["frames"], 5 * 480);
-    expect_unbroken_sine(samples_of(*answer), 1);
+    const FramedAnswer answer = stop_and_read(take);
+    EXPECT_EQ(answer.header["frames"], 5 * 480);
+    expect_unbroken_sine(samples_of(answer), 1);
 }
 
 TEST_F(AudioInCommands, InputsThatCannotRecordAnswerWithACodeAndAbortReleasesATake) {
@@ -167,10 +174,50 @@ TEST_F(AudioInCommands, InputsThatCannotRecordAnswerWithACodeAndAbortReleasesATa
     EXPECT_EQ(json_of(call("abort", {{"takeId", take}})), nullptr);
 }
 
+TEST_F(AudioInCommands, AStoppedTakeIsKeptForReadingAndMeasuringUntilAborted) {
+    use({{"short", {live_sine("num-buffers=10"), kRate}}});
+    const auto take = json_of(call("start", {{"deviceId", nullptr}, {"channels", 1}, {"maxFrames", kRate}}))["takeId"];
+    ASSERT_TRUE(events.wait_for("audio-in-ended", [](const ordered_json &) { return true; }));
+    EXPECT_EQ(json_of(call("stop", {{"takeId", take}})),
+              ordered_json::parse(R"({"sampleRate": 48000, "channels": 1, "frames": 4800})"));
+    EXPECT_EQ(text_error_of(call("stop", {{"takeId", take}})), "not recording");
+
+    // A part of it: the same frames as in the whole take.
+    const Response whole = call("read", {{"takeId", take}});
+    const Response part = call("read", {{"takeId", take}, {"start", 1000}, {"end", 1500}});
+    ASSERT_NE(std::get_if<FramedAnswer>(&part), nullptr) << json_of(part);
+    EXPECT_EQ(std::get<FramedAnswer>(part).header["frames"], 500);
+    const auto all = samples_of(std::get<FramedAnswer>(whole));
+    EXPECT_EQ(samples_of(std::get<FramedAnswer>(part)), std::vector<float>(all.begin() + 1000, all.begin() + 1500));
+
+    // Within frames 100..4700 of the sine, the first and last frame at 0.4 or more, and its peak.
+    std::optional<std::size_t> first, last;
+    float peak = 0;
+    for (std::size_t n = 100; n < 4700; n++) {
+        peak = std::max(peak, std::fabs(all[n]));
+        if (std::fabs(all[n]) < 0.4f)
+            continue;
+        first = first.value_or(n);
+        last = n;
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(json_of(call("measure", {{"takeId", take}, {"start", 100}, {"end", 4700}, {"threshold", 0.4}})),
+              (ordered_json{{"loudFirst", *first}, {"loudLast", *last}, {"peak", peak}}));
+    EXPECT_EQ(json_of(call("measure", {{"takeId", take}, {"start", 0}, {"end", 4800}, {"threshold", 0.6}}))["loudFirst"],
+              nullptr);
+    EXPECT_EQ(text_error_of(call("read", {{"takeId", take}, {"start", 10}, {"end", 4801}})),
+              "frames 10-4801 lie outside audio take 1, which holds 4800 frames");
+    EXPECT_EQ(text_error_of(call("read", {{"takeId", take}, {"start", 10}})), "give both `start` and `end`, or neither");
+
+    EXPECT_EQ(json_of(call("abort", {{"takeId", take}})), nullptr);
+    EXPECT_EQ(text_error_of(call("read", {{"takeId", take}})),
+              "audio take 1 isn't kept any more: it was discarded, or later takes took its place");
+}
+
 TEST(AudioInUnsupported, EveryOpSaysCaptureIsNotSupportedAndWhy) {
     CommandRunner run;
-    register_audio_in_commands(run.table, nullptr, "no audio source element is installed", [](auto &&...) {});
-    for (const char *op : {"list", "start", "stop", "abort"})
+    register_audio_in_commands(run.table, run.state, nullptr, "no audio source element is installed", [](auto &&...) {});
+    for (const char *op : {"list", "start", "stop", "read", "measure", "abort"})
         EXPECT_EQ(text_error_of(run.json(std::string("plugin:audio-in|") + op, "{}")),
                   "Native capture isn't supported on this platform: no audio source element is installed")
             << op;

@@ -17,12 +17,6 @@ std::vector<float> numbered(std::size_t first, std::size_t frames) {
     return samples;
 }
 
-std::vector<float> floats_of(const std::vector<std::uint8_t> &bytes) {
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), bytes.size());
-    return samples;
-}
-
 TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
     const std::size_t chunk = SampleSpool::kChunkFrames;
     const std::uint64_t cap = 2 * chunk + 100;
@@ -38,7 +32,7 @@ TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
     EXPECT_EQ(kept, cap);
     EXPECT_EQ(spool.frames(), cap);
     EXPECT_TRUE(spool.full());
-    EXPECT_EQ(floats_of(spool.bytes()), numbered(0, cap));
+    EXPECT_EQ(spool.samples(), numbered(0, cap));
 
     // Once full, nothing more is taken.
     const auto more = numbered(0, 10);
@@ -49,7 +43,7 @@ TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
 TEST(SampleSpool, AnEmptyTakeHandsOverNothing) {
     SampleSpool spool(1, 10);
     EXPECT_FALSE(spool.full());
-    EXPECT_TRUE(spool.bytes().empty());
+    EXPECT_TRUE(spool.samples().empty());
 }
 
 } // namespace

@@ -5,7 +5,7 @@ import { waitWords, type CaptureProfile } from "../profile";
 
 
 /** What a running take says in its phase, in the profile's words; nothing when idle. */
-export function CaptureStatus({ snapshot, profile }: { snapshot: CaptureSnapshot; profile: CaptureProfile }) {
+export function CaptureStatus({ snapshot, profile }: { snapshot: CaptureSnapshot<unknown>; profile: CaptureProfile }) {
   const texts = profile.texts;
   switch (snapshot.phase) {
     case "lead-in":

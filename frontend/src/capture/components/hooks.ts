@@ -3,7 +3,7 @@ import type { CaptureController, CaptureSnapshot } from "../controller/captureCo
 import type { InputStore, InputsSnapshot } from "../inputs/inputStore";
 
 /** The controller's state, re-rendering on every change. */
-export function useCaptureSnapshot(controller: CaptureController): CaptureSnapshot {
+export function useCaptureSnapshot<T>(controller: CaptureController<T>): CaptureSnapshot<T> {
   return useSyncExternalStore(controller.subscribe, controller.getSnapshot);
 }
 

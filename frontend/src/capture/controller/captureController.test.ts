@@ -1,9 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { PO32_CAPTURE } from "../profile";
-import type { LevelReport, RecordedAudio, Recorder, RecorderEnd, RecorderStarted } from "../recorders/recorder";
+import { TRIM_THRESHOLD, type FrameRange } from "../rules/keptPart";
+import type { KeptAudio, LevelReport, RecordedAudio, Recorder, RecorderEnd, RecorderStarted } from "../recorders/recorder";
 import { CaptureController, InputLostError } from "./captureController";
 import type { CaptureClock } from "./clock";
-import type { CaptureOutcome } from "./take";
+import type { CaptureOutcome, KeptTake } from "./take";
+import { keptTake } from "./takeForms";
 
 const RATE = 1000;
 
@@ -75,6 +77,41 @@ function recording(seconds: number, from: number, to: number): Float32Array {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** A recording the shell keeps as take 9: measured and read there, from `samples`. */
+function keptAudio(samples: Float32Array) {
+  const calls: string[] = [];
+  const audio: KeptAudio = {
+    takeId: 9,
+    sampleRate: RATE,
+    frames: samples.length,
+    measure: async (range: FrameRange, threshold: number) => {
+      calls.push(`measure ${range.start}-${range.end} at ${threshold}`);
+      let first = -1;
+      let last = -1;
+      let peak = 0;
+      for (let i = range.start; i < range.end; i++) {
+        peak = Math.max(peak, Math.abs(samples[i]));
+        if (Math.abs(samples[i]) < threshold) continue;
+        if (first < 0) first = i;
+        last = i;
+      }
+      return { loud: first < 0 ? null : { start: first, end: last + 1 }, peak };
+    },
+    read: async (range: FrameRange) => {
+      calls.push(`read ${range.start}-${range.end}`);
+      return [samples.slice(range.start, range.end)];
+    },
+    discard: () => void calls.push("discard"),
+  };
+  return { audio, calls };
+}
+
+/** A recorder whose stopped takes stay in the shell. */
+class KeepingRecorder extends FakeRecorder {
+  kept: KeptAudio | null = null;
+  stopKeeping = vi.fn(async () => this.kept!);
+}
+
 describe("CaptureController", () => {
   it("runs a take through lead-in, armed, recording and a silence stop, then trims it", async () => {
     const { recorder, controller, outcomes, levels } = setup();
@@ -104,6 +141,47 @@ describe("CaptureController", () => {
     expect(outcome.take.left[500]).toBe(-0.5);
     expect(outcome.take.right).toBe(outcome.take.left);
     expect(controller.getSnapshot().outcome).toBe(outcome);
+  });
+
+  it("cuts a recording the shell keeps where it is: the same part, measured there and read only if the form needs it", async () => {
+    for (const form of ["kept", "samples"] as const) {
+      const clock = new FakeClock();
+      const recorder = new KeepingRecorder();
+      const controller =
+        form === "kept" ? new CaptureController<KeptTake>({ profile: PO32_CAPTURE, recorder, clock, takeForm: keptTake }) : new CaptureController({ profile: PO32_CAPTURE, recorder, clock });
+      await controller.start(null);
+      for (; clock.time < 3000; clock.advanceTo(clock.time + 20)) recorder.onLevel!({ levels: [0.05, 0.05] });
+      for (; clock.time < 3100; clock.advanceTo(clock.time + 20)) recorder.onLevel!({ levels: [0.8, 0.8] });
+      // The tone from 2 s to 11 s of 12 s: kept from 1 s (2 s before the start at 3 s),
+      // trimmed to half a second around the tone.
+      const { audio, calls } = keptAudio(recording(12, 2, 11));
+      recorder.kept = audio;
+      const outcome = await controller.stop();
+      if (outcome?.kind !== "take") throw new Error("expected a take");
+      expect(recorder.stop).not.toHaveBeenCalled();
+      if (form === "kept") {
+        expect(outcome.take).toMatchObject({ frames: 10000, peak: 0.5, channels: null, kept: { takeId: 9, range: { start: 1500, end: 11500 } } });
+        expect(calls).toEqual([`measure 1000-12000 at ${TRIM_THRESHOLD}`]);
+      } else {
+        expect(outcome.take).toMatchObject({ endedBy: "user", startedBy: "sound" });
+        expect((outcome.take as { left: Float32Array }).left.length).toBe(10000);
+        expect(calls).toEqual([`measure 1000-12000 at ${TRIM_THRESHOLD}`, "read 1500-11500", "discard"]);
+      }
+    }
+  });
+
+  it("lets go of a kept recording when the take is aborted while it is cut", async () => {
+    const clock = new FakeClock();
+    const recorder = new KeepingRecorder();
+    const controller = new CaptureController<KeptTake>({ profile: PO32_CAPTURE, recorder, clock, takeForm: keptTake });
+    await controller.start(null);
+    controller.recordNow();
+    const { audio, calls } = keptAudio(recording(2, 0, 2));
+    recorder.kept = audio;
+    const stopping = controller.stop();
+    controller.abort();
+    expect(await stopping).toBeNull();
+    expect(calls.at(-1)).toBe("discard");
   });
 
   it("counts only levels clearly above a hum learnt in the lead-in", async () => {

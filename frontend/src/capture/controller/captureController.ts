@@ -8,17 +8,18 @@
 
 import type { CaptureProfile } from "../profile";
 import { emptyHistory, recordInHistory } from "../rules/levelHistory";
-import { keptPart, trimmedPart } from "../rules/keptPart";
+import { aroundSound, keptPart, trimmedPart, TRIM_THRESHOLD, type FrameRange } from "../rules/keptPart";
 import { LEAD_IN_S } from "../rules/limits";
 import { silenceStart, silenceStep, type SilenceState } from "../rules/silenceStop";
 import { ARMED_START, LEAD_IN_START, armedStep, leadInStep, thresholdFor, type ArmedState, type LeadInState } from "../rules/startDetection";
-import { ALREADY_RECORDING, type LevelReport, type RecordedAudio, type Recorder, type RecorderEnd } from "../recorders/recorder";
+import { ALREADY_RECORDING, isKept, type KeptAudio, type LevelReport, type RecordedAudio, type Recorder, type RecorderEnd, type SpanMeasure } from "../recorders/recorder";
 import { systemClock, type CaptureClock } from "./clock";
-import type { CaptureOutcome, CaptureTake, StartedBy, TakeEnd } from "./take";
+import type { CaptureOutcome, CaptureTake, StartedBy, TakeEnd, TakeInfo } from "./take";
+import { samplesTake, type TakeForm } from "./takeForms";
 
 export type CapturePhase = "idle" | "starting" | "lead-in" | "armed" | "recording" | "stopping";
 
-export interface CaptureSnapshot {
+export interface CaptureSnapshot<T = CaptureTake> {
   /** "starting" while the recorder opens the input, before the lead-in. */
   readonly phase: CapturePhase;
   /** Whole seconds of lead-in left (5…1), 0 outside the lead-in. */
@@ -37,15 +38,17 @@ export interface CaptureSnapshot {
   /** This take's threshold θ, learnt during the lead-in. */
   readonly threshold: number;
   /** How the last take ended; null while one runs or after an abort. */
-  readonly outcome: CaptureOutcome | null;
+  readonly outcome: CaptureOutcome<T> | null;
   /** Bumped by every start, stop and abort. */
   readonly take: number;
 }
 
-export interface CaptureControllerOptions {
+export interface CaptureControllerOptions<T = CaptureTake> {
   readonly profile: CaptureProfile;
   readonly recorder: Recorder;
   readonly clock?: CaptureClock;
+  /** The form a finished take is handed over in; by default its samples (CaptureTake). */
+  readonly takeForm?: TakeForm<T>;
 }
 
 /** The error of a take whose input vanished before the transfer started; nothing was kept. */
@@ -76,19 +79,22 @@ interface RunningTake {
   stopTicker: () => void;
 }
 
-export class CaptureController {
+export class CaptureController<T = CaptureTake> {
   private readonly profile: CaptureProfile;
   private readonly recorder: Recorder;
   private readonly clock: CaptureClock;
-  private snapshot: CaptureSnapshot;
+  private readonly takeForm: TakeForm<T>;
+  private snapshot: CaptureSnapshot<T>;
   private running: RunningTake | null = null;
   private readonly listeners = new Set<() => void>();
-  private readonly outcomeListeners = new Set<(outcome: CaptureOutcome) => void>();
+  private readonly outcomeListeners = new Set<(outcome: CaptureOutcome<T>) => void>();
 
-  constructor(options: CaptureControllerOptions) {
+  constructor(options: CaptureControllerOptions<T>) {
     this.profile = options.profile;
     this.recorder = options.recorder;
     this.clock = options.clock ?? systemClock;
+    // Without a form of its own, T is CaptureTake.
+    this.takeForm = options.takeForm ?? (samplesTake as unknown as TakeForm<T>);
     this.snapshot = {
       phase: "idle",
       leadInSecondsLeft: 0,
@@ -109,10 +115,10 @@ export class CaptureController {
     return () => this.listeners.delete(listener);
   };
 
-  readonly getSnapshot = (): CaptureSnapshot => this.snapshot;
+  readonly getSnapshot = (): CaptureSnapshot<T> => this.snapshot;
 
   /** Calls `listener` with the outcome of every take that ends (not after an abort). */
-  onOutcome(listener: (outcome: CaptureOutcome) => void): () => void {
+  onOutcome(listener: (outcome: CaptureOutcome<T>) => void): () => void {
     this.outcomeListeners.add(listener);
     return () => this.outcomeListeners.delete(listener);
   }
@@ -173,7 +179,7 @@ export class CaptureController {
    * Stops the running take by hand and gives its outcome: the trimmed take (the whole
    * recording when no start was seen). Resolves null when no take runs or it was aborted meanwhile.
    */
-  stop(): Promise<CaptureOutcome | null> {
+  stop(): Promise<CaptureOutcome<T> | null> {
     return this.finish("user");
   }
 
@@ -203,7 +209,7 @@ export class CaptureController {
     if (phase !== "lead-in" && phase !== "armed" && phase !== "recording") return;
     if (report.frames !== undefined) take.frames = report.frames;
     const point = { t: this.position(take), level: Math.max(report.levels[0], report.levels[1]) };
-    const changes: Partial<Mutable<CaptureSnapshot>> = { levels: [report.levels[0], report.levels[1]] };
+    const changes: Partial<Mutable<CaptureSnapshot<T>>> = { levels: [report.levels[0], report.levels[1]] };
     if (phase === "lead-in" && point.t < LEAD_IN_MS) {
       take.leadIn = leadInStep(take.leadIn, point);
       changes.threshold = thresholdFor(take.leadIn.noiseFloor);
@@ -263,7 +269,7 @@ export class CaptureController {
     this.finishWith({ kind: "failed", error }, { phase: "idle", take: this.snapshot.take + 1, levels: NO_LEVELS });
   }
 
-  private async finish(endedBy: TakeEnd, endMessage?: string): Promise<CaptureOutcome | null> {
+  private async finish(endedBy: TakeEnd, endMessage?: string): Promise<CaptureOutcome<T> | null> {
     const take = this.running;
     const phase = this.snapshot.phase;
     if (!take || (phase !== "lead-in" && phase !== "armed" && phase !== "recording")) return null;
@@ -272,12 +278,22 @@ export class CaptureController {
     const id = this.snapshot.take + 1;
     const startedBy = this.snapshot.startedBy;
     this.set({ phase: "stopping", take: id, leadInSecondsLeft: 0 });
-    let outcome: CaptureOutcome;
+    let outcome: CaptureOutcome<T>;
+    let audio: RecordedAudio | KeptAudio | null = null;
+    // A recording the shell keeps is let go when no take comes of it.
+    const dropKept = () => {
+      if (audio && isKept(audio)) audio.discard();
+    };
     try {
-      const audio = await this.recorder.stop();
-      if (this.snapshot.take !== id) return null;
-      outcome = { kind: "take", take: this.cut(take, audio, startedBy, endedBy, endMessage) };
+      audio = await (this.recorder.stopKeeping ? this.recorder.stopKeeping() : this.recorder.stop());
+      const made = await this.takeForm(await this.cut(take, audio, { startedBy, endedBy, ...(endMessage !== undefined ? { endMessage } : {}) }));
+      if (this.snapshot.take !== id) {
+        dropKept();
+        return null;
+      }
+      outcome = { kind: "take", take: made };
     } catch (error) {
+      dropKept();
       if (this.snapshot.take !== id) return null;
       this.recorder.teardown();
       outcome = { kind: "failed", error };
@@ -286,33 +302,30 @@ export class CaptureController {
     return outcome;
   }
 
-  private cut(take: RunningTake, audio: RecordedAudio, startedBy: StartedBy | null, endedBy: TakeEnd, endMessage?: string): CaptureTake {
+  /** The recording cut to its transfer: the kept part, then the silence trimmed around the sound. */
+  private async cut(take: RunningTake, audio: RecordedAudio | KeptAudio, end: Pick<TakeInfo, "startedBy" | "endedBy" | "endMessage">) {
     const rate = audio.sampleRate;
-    const frames = audio.channels[0]?.length ?? 0;
     const startFrame = take.startT === null ? null : Math.round((take.startT * rate) / 1000);
-    const range = trimmedPart(audio.channels, rate, keptPart(frames, rate, startFrame));
-    const left = (audio.channels[0] ?? new Float32Array(0)).slice(range.start, range.end);
-    const right = audio.channels.length > 1 ? audio.channels[1].slice(range.start, range.end) : left;
+    let range: FrameRange;
+    let measure: SpanMeasure | null = null;
+    if (isKept(audio)) {
+      const kept = keptPart(audio.frames, rate, startFrame);
+      measure = await audio.measure(kept, TRIM_THRESHOLD);
+      range = aroundSound(measure.loud, rate, kept);
+    } else {
+      range = trimmedPart(audio.channels, rate, keptPart(audio.channels[0]?.length ?? 0, rate, startFrame));
+    }
     takeSequence += 1;
-    return {
-      left,
-      right,
-      sampleRate: rate,
-      source: "mic",
-      name: take.inputName,
-      sequence: takeSequence,
-      startedBy,
-      endedBy,
-      ...(endMessage !== undefined ? { endMessage } : {}),
-    };
+    const info: TakeInfo = { sampleRate: rate, source: "mic", name: take.inputName, sequence: takeSequence, ...end };
+    return { info, audio, range, measure };
   }
 
-  private finishWith(outcome: CaptureOutcome, changes: Partial<Mutable<CaptureSnapshot>>): void {
+  private finishWith(outcome: CaptureOutcome<T>, changes: Partial<Mutable<CaptureSnapshot<T>>>): void {
     this.set({ ...changes, outcome, leadInSecondsLeft: 0 });
     for (const listener of [...this.outcomeListeners]) listener(outcome);
   }
 
-  private set(changes: Partial<Mutable<CaptureSnapshot>>): void {
+  private set(changes: Partial<Mutable<CaptureSnapshot<T>>>): void {
     this.snapshot = { ...this.snapshot, ...changes };
     for (const listener of [...this.listeners]) listener();
   }

@@ -11,7 +11,7 @@ import { KEYS } from "../../shell/prefs/keys";
 import { removeKey, writeKey } from "../../shell/prefs/storage";
 import { inputErrorKind } from "../rules/inputErrors";
 import { NativeRecorder } from "./nativeRecorder";
-import { ALREADY_RECORDING, NOT_RECORDING, type FrameCap, type RecordedAudio, type Recorder, type RecorderStarted } from "./recorder";
+import { ALREADY_RECORDING, NOT_RECORDING, type FrameCap, type KeptAudio, type RecordedAudio, type Recorder, type RecorderStarted } from "./recorder";
 import { WebRecorder } from "./webRecorder";
 
 let nativeUnavailable: string | null = null;
@@ -96,6 +96,13 @@ export class CaptureRecorder implements Recorder {
     const active = this.active;
     this.active = null;
     return active ? active.stop() : Promise.reject(new Error(NOT_RECORDING));
+  }
+
+  stopKeeping(): Promise<RecordedAudio | KeptAudio> {
+    const active = this.active;
+    this.active = null;
+    if (!active) return Promise.reject(new Error(NOT_RECORDING));
+    return active.stopKeeping ? active.stopKeeping() : active.stop();
   }
 
   teardown(): void {

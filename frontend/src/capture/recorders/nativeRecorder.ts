@@ -1,16 +1,19 @@
 // The recorder on the shell's native capture service: exact samples at the input's own rate,
-// with every level report stamped by its frame position.
+// with every level report stamped by its frame position. A stopped take stays in the shell; the
+// page reads only the frames it needs, when it needs them.
 
 import {
   abortAudioIn,
+  measureAudioIn,
   onAudioInEnded,
   onAudioInLevel,
+  readAudioIn,
   startAudioIn,
   stopAudioIn,
   type NativeRecording,
   type NativeTakeStarted,
 } from "../../shell/platform/audioIn";
-import { ALREADY_RECORDING, NOT_RECORDING, type FrameCap, type RecordedAudio, type Recorder, type RecorderEnd, type RecorderStarted } from "./recorder";
+import { ALREADY_RECORDING, NOT_RECORDING, type FrameCap, type KeptAudio, type RecordedAudio, type Recorder, type RecorderEnd, type RecorderStarted } from "./recorder";
 
 /** Rates an input may run at; the service's own cap covers the largest take of any of them. */
 const LIKELY_RATES = [44100, 48000, 88200, 96000, 176400, 192000];
@@ -84,14 +87,36 @@ export class NativeRecorder implements Recorder {
   }
 
   async stop(): Promise<RecordedAudio> {
+    const audio = await this.stopKeeping();
+    try {
+      return { channels: await audio.read({ start: 0, end: audio.frames }), sampleRate: audio.sampleRate };
+    } finally {
+      audio.discard();
+    }
+  }
+
+  async stopKeeping(): Promise<KeptAudio> {
     if (this.state !== "running" || this.takeId === null) throw new Error(NOT_RECORDING);
     const takeId = this.takeId;
     this.release();
-    const recording = await stopAudioIn(takeId);
-    const limit = Math.ceil(this.capSeconds(recording.sampleRate) * recording.sampleRate);
-    let channels = deinterleave(recording, limit);
-    if (this.channels === 2 && channels.length === 1) channels = [channels[0], channels[0]];
-    return { channels: channels.slice(0, this.channels), sampleRate: recording.sampleRate };
+    const stopped = await stopAudioIn(takeId);
+    const limit = Math.ceil(this.capSeconds(stopped.sampleRate) * stopped.sampleRate);
+    const wanted = this.channels;
+    return {
+      takeId,
+      sampleRate: stopped.sampleRate,
+      frames: Math.min(limit, stopped.frames),
+      measure: (range, threshold) =>
+        measureAudioIn(takeId, range, threshold).then(({ loudFirst, loudLast, peak }) => ({
+          loud: loudFirst === null || loudLast === null ? null : { start: loudFirst, end: loudLast + 1 },
+          peak,
+        })),
+      read: async (range) => {
+        const channels = deinterleave(await readAudioIn(takeId, range), range.end - range.start);
+        return wanted === 2 && channels.length === 1 ? [channels[0], channels[0]] : channels.slice(0, wanted);
+      },
+      discard: () => void abortAudioIn(takeId).catch(() => undefined),
+    };
   }
 
   teardown(): void {

@@ -81,17 +81,61 @@ describe("NativeRecorder", () => {
   });
 
   it("splits the interleaved answer into channels and keeps nothing beyond the cap", async () => {
+    const asked: Record<string, unknown>[] = [];
     shell({
       "plugin:audio-in|start": () => json({ takeId: 1, sampleRate: 2, channels: 2, inputName: "x" }),
-      "plugin:audio-in|stop": () => framed({ sampleRate: 2, channels: 2, frames: 5 }, [1, -1, 2, -2, 3, -3, 4, -4, 5, -5]),
+      "plugin:audio-in|stop": () => json({ sampleRate: 2, channels: 2, frames: 5 }),
+      "plugin:audio-in|read": (args) => {
+        asked.push(args);
+        return framed({ sampleRate: 2, channels: 2, frames: 4 }, [1, -1, 2, -2, 3, -3, 4, -4]);
+      },
+      "plugin:audio-in|abort": () => json(null),
     });
     const recorder = new NativeRecorder(2, () => 2);
     await recorder.start(null, () => undefined, () => undefined);
     const audio = await recorder.stop();
+    expect(asked).toEqual([{ takeId: 1, start: 0, end: 4 }]);
     expect(audio.sampleRate).toBe(2);
     expect(audio.channels.map((c) => [...c])).toEqual([
       [1, 2, 3, 4],
       [-1, -2, -3, -4],
+    ]);
+    await expect(recorder.stop()).rejects.toThrow("not recording");
+  });
+
+  it("leaves a stopped take in the shell and reads, measures and lets go of it there, never beyond the cap", async () => {
+    const asked: [string, Record<string, unknown>][] = [];
+    const calls = shell({
+      "plugin:audio-in|start": () => json({ takeId: 1, sampleRate: 2, channels: 2, inputName: "x" }),
+      "plugin:audio-in|stop": () => json({ sampleRate: 2, channels: 2, frames: 5 }),
+      "plugin:audio-in|read": (args) => {
+        asked.push(["read", args]);
+        return framed({ sampleRate: 2, channels: 2, frames: 3 }, [2, -2, 3, -3, 4, -4]);
+      },
+      "plugin:audio-in|measure": (args) => {
+        asked.push(["measure", args]);
+        return json({ loudFirst: 1, loudLast: 2, peak: 0.75 });
+      },
+      "plugin:audio-in|abort": (args) => {
+        asked.push(["abort", args]);
+        return json(null);
+      },
+    });
+    const recorder = new NativeRecorder(2, () => 2);
+    await recorder.start(null, () => undefined, () => undefined);
+    const audio = await recorder.stopKeeping();
+    expect(calls).not.toContain("plugin:audio-in|read");
+    expect({ takeId: audio.takeId, sampleRate: audio.sampleRate, frames: audio.frames }).toEqual({ takeId: 1, sampleRate: 2, frames: 4 });
+    expect((await audio.read({ start: 1, end: 4 })).map((c) => [...c])).toEqual([
+      [2, 3, 4],
+      [-2, -3, -4],
+    ]);
+    expect(await audio.measure({ start: 0, end: 4 }, 0.1)).toEqual({ loud: { start: 1, end: 3 }, peak: 0.75 });
+    audio.discard();
+    await vi.waitFor(() => expect(asked.at(-1)).toEqual(["abort", { takeId: 1 }]));
+    expect(asked.slice(0, 2)).toEqual([
+      ["read", { takeId: 1, start: 1, end: 4 }],
+      ["measure", { takeId: 1, start: 0, end: 4, threshold: 0.1 }],
     ]);
     await expect(recorder.stop()).rejects.toThrow("not recording");
   });

@@ -39,6 +39,16 @@ export function trimmedPart(channels: readonly Float32Array[], sampleRate: numbe
   if (first === range.end) return range;
   let last = range.end - 1;
   while (!loud(last)) last--;
+  return aroundSound({ start: first, end: last + 1 }, sampleRate, range);
+}
+
+/**
+ * The trimmed part of `range` given where its sound is (`loud`: from the first to after the
+ * last frame at or above TRIM_THRESHOLD, null when there is none): the sound with 0.5 s either
+ * side, within `range`.
+ */
+export function aroundSound(loud: FrameRange | null, sampleRate: number, range: FrameRange): FrameRange {
+  if (loud === null) return range;
   const margin = Math.round(TRIM_MARGIN_S * sampleRate);
-  return { start: Math.max(range.start, first - margin), end: Math.min(range.end, last + 1 + margin) };
+  return { start: Math.max(range.start, loud.start - margin), end: Math.min(range.end, loud.end + margin) };
 }

@@ -1,6 +1,8 @@
 // The shell's native audio capture service, "plugin:audio-in|…": a device list, takes captured
-// as float32 at the input's own rate, level and end events. Every call rejects with a
-// CommandError; an input failure carries a structured {code, message} (see audioInErrorCode).
+// as float32 at the input's own rate, level and end events. A stopped take stays in the shell
+// until it is aborted or later takes push it out: the page reads what it needs of it, and the
+// decode commands read it by reference (keptTakeRef). Every call rejects with a CommandError; an
+// input failure carries a structured {code, message} (see audioInErrorCode).
 
 import { CommandError, decodeFramed, invoke, invokeBytes, listen } from "../../ipc";
 
@@ -30,12 +32,31 @@ export interface NativeEndedEvent {
   readonly message: string;
 }
 
-export interface NativeRecording {
+/** A take as the shell keeps it once stopped. */
+export interface NativeTakeStopped {
   readonly sampleRate: number;
   readonly channels: number;
   readonly frames: number;
+}
+
+export interface NativeRecording extends NativeTakeStopped {
   /** Interleaved when stereo. */
   readonly samples: Float32Array;
+}
+
+/** Frames [start, end) of a take. */
+export interface NativeFrames {
+  readonly start: number;
+  readonly end: number;
+}
+
+/** Where the sound is in some frames of a kept take. */
+export interface NativeMeasure {
+  /** The first and last frame where a channel reaches the threshold; null when none does. */
+  readonly loudFirst: number | null;
+  readonly loudLast: number | null;
+  /** The largest magnitude there, any channel. */
+  readonly peak: number;
 }
 
 /** The input failure codes of "start". */
@@ -62,14 +83,30 @@ export function startAudioIn(deviceId: string | null, channels: 1 | 2, maxFrames
   return invoke<NativeTakeStarted>("plugin:audio-in|start", { deviceId, channels, maxFrames });
 }
 
-export async function stopAudioIn(takeId: number): Promise<NativeRecording> {
-  const bytes = await invokeBytes("plugin:audio-in|stop", { takeId });
-  const { header, body } = decodeFramed<{ sampleRate: number; channels: number; frames: number }>("plugin:audio-in|stop", bytes);
+/** Ends the take; its samples stay in the shell. */
+export function stopAudioIn(takeId: number): Promise<NativeTakeStopped> {
+  return invoke<NativeTakeStopped>("plugin:audio-in|stop", { takeId });
+}
+
+/** The samples of a stopped take: `frames` of it, or all. */
+export async function readAudioIn(takeId: number, frames?: NativeFrames): Promise<NativeRecording> {
+  const bytes = await invokeBytes("plugin:audio-in|read", { takeId, ...frames });
+  const { header, body } = decodeFramed<NativeTakeStopped>("plugin:audio-in|read", bytes);
   // The body may sit at any byte offset of the answer; copy it so the floats are aligned.
   const samples = new Float32Array(body.slice().buffer, 0, Math.floor(body.byteLength / 4));
   return { ...header, samples };
 }
 
+export function measureAudioIn(takeId: number, frames: NativeFrames, threshold: number): Promise<NativeMeasure> {
+  return invoke<NativeMeasure>("plugin:audio-in|measure", { takeId, ...frames, threshold });
+}
+
+/** How a command that reads a kept take names `frames` of take `takeId` ("audio-take" header). */
+export function keptTakeRef(takeId: number, frames: NativeFrames): string {
+  return `${takeId}:${frames.start}-${frames.end}`;
+}
+
+/** Ends a running take, or drops a stopped one the shell keeps. */
 export function abortAudioIn(takeId: number): Promise<void> {
   return invoke("plugin:audio-in|abort", { takeId }).then(() => undefined);
 }

@@ -1,11 +1,12 @@
 import { Alert, Button, Group, Loader, Paper, Stack, Text, Title } from "@mantine/core";
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
-import { CaptureStatus, InputDevicePicker, InputLevelMeter, LevelHistory, PO32_CAPTURE, STOP_TAKE_CONFIRM, useCaptureSnapshot } from "../../capture";
+import { InputDevicePicker, STOP_TAKE_CONFIRM } from "../../capture";
 import { errorText } from "../../shell/actions/runAction";
 import { po33PagesOn, readFeatureFlags } from "../../shell/flags";
 import { log } from "../../shell/log";
 import { isCompleteBackup } from "../decode";
+import { LiveCaptureStatus, LiveInputLevel, useCaptureField } from "./components/LiveCapture";
 import { OpenWavButton } from "./components/OpenWavButton";
 import { ReceiveQuestion, type Question } from "./components/ReceiveQuestion";
 import { ResultView } from "./components/ResultView";
@@ -23,7 +24,7 @@ import { LOAD_PARTIAL_QUESTION, PO33_HANDOFF, processingTexts, readFailure, RECE
 export function ReceiveSection() {
   const { flow, capture, inputs } = receiveSession();
   const state = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
-  const snapshot = useCaptureSnapshot(capture);
+  const phase = useCaptureField(capture, (s) => s.phase);
   const navigate = useNavigate();
   const [question, setQuestion] = useState<Question | null>(null);
 
@@ -33,7 +34,7 @@ export function ReceiveSection() {
     return stopWatching;
   }, [inputs]);
 
-  const capturing = snapshot.phase !== "idle";
+  const capturing = phase !== "idle";
   const busy = capturing || state.view.kind === "processing";
   const view = state.view;
 
@@ -69,7 +70,7 @@ export function ReceiveSection() {
 
   const offered = offeredActions(state);
   return (
-    <Paper withBorder p="md" data-testid="receive-section" data-view={view.kind} data-capture={snapshot.phase}>
+    <Paper withBorder p="md" data-testid="receive-section" data-view={view.kind} data-capture={phase}>
       <Stack gap="md">
         <div>
           <Title order={3}>Get from PO-32</Title>
@@ -78,31 +79,26 @@ export function ReceiveSection() {
           </Text>
         </div>
         <InputDevicePicker store={inputs} disabled={capturing} />
-        <InputLevelMeter levels={snapshot.levels} />
+        <LiveInputLevel capture={capture} />
         <Group gap="sm" align="center">
           {!capturing && (
             <Button onClick={record} disabled={busy} data-testid="receive-record">
               Record
             </Button>
           )}
-          {(snapshot.phase === "lead-in" || snapshot.phase === "armed") && (
+          {(phase === "lead-in" || phase === "armed") && (
             <Button variant="light" onClick={() => capture.recordNow()} data-testid="receive-record-now">
               Record Now
             </Button>
           )}
           {capturing && (
-            <Button color="red" variant="light" onClick={stop} disabled={snapshot.phase === "starting" || snapshot.phase === "stopping"} data-testid="receive-stop">
+            <Button color="red" variant="light" onClick={stop} disabled={phase === "starting" || phase === "stopping"} data-testid="receive-stop">
               Stop
             </Button>
           )}
           <OpenWavButton onFile={openFile} onDropFailed={dropFailed} disabled={busy} />
         </Group>
-        {capturing && (
-          <Stack gap="xs" data-testid="receive-capturing">
-            <CaptureStatus snapshot={snapshot} profile={PO32_CAPTURE} />
-            {snapshot.phase === "recording" && <LevelHistory history={snapshot.history} />}
-          </Stack>
-        )}
+        {capturing && <LiveCaptureStatus capture={capture} />}
         {!capturing && view.kind === "processing" && (
           <Group gap="sm" data-testid="receive-processing">
             <Loader size="sm" />

@@ -1,36 +1,32 @@
-import { createCaptureController, InputStore, PO32_CAPTURE, waitWords, type CaptureController, type CaptureOutcome, type CaptureTake } from "../../capture";
+import { createKeptCaptureController, InputStore, PO32_CAPTURE, waitWords, type CaptureController, type CaptureOutcome, type KeptTake } from "../../capture";
 import { FRIENDLY_MESSAGES } from "../../shell/actions/friendlyMessages";
 import { errorText } from "../../shell/actions/runAction";
 import { log } from "../../shell/log";
+import { abortAudioIn } from "../../shell/platform/audioIn";
 import { decodeTakes, decodeTransfer } from "../decode";
 import { ReceiveFlow } from "./receiveFlow";
-import { peakOf, recordedTakeName, type ReceivedTake } from "./takes/receivedTake";
+import { releaseDroppedTakes } from "./takes/heldTakes";
+import { recordedTakeName, type ReceivedTake } from "./takes/receivedTake";
 
 // The receive side of the Transfer page lives as long as the app: its takes and result are still
 // there when the user comes back to the page.
 
 export interface ReceiveSession {
   readonly flow: ReceiveFlow;
-  readonly capture: CaptureController;
+  readonly capture: CaptureController<KeptTake>;
   readonly inputs: InputStore;
 }
 
 export const RECORD_FAILED_TITLE = "Couldn't Record";
 
-function receivedFromCapture(take: CaptureTake): ReceivedTake {
+/** A recorded take, left in the shell when it recorded it (only its left channel is read). */
+function receivedFromCapture(take: KeptTake): ReceivedTake {
   const now = new Date();
-  return {
-    samples: take.left,
-    sampleRate: take.sampleRate,
-    sequence: take.sequence,
-    source: "mic",
-    name: recordedTakeName(now),
-    recordedAt: now.getTime(),
-    peak: peakOf(take.left),
-  };
+  const info = { sampleRate: take.sampleRate, sequence: take.sequence, source: "mic" as const, name: recordedTakeName(now), recordedAt: now.getTime(), peak: take.peak };
+  return take.kept ? { ...info, kept: take.kept } : { ...info, samples: take.channels?.[0] ?? new Float32Array(0) };
 }
 
-async function takeEnded(session: ReceiveSession, outcome: CaptureOutcome): Promise<void> {
+async function takeEnded(session: ReceiveSession, outcome: CaptureOutcome<KeptTake>): Promise<void> {
   const { flow, inputs } = session;
   if (outcome.kind === "take") {
     await flow.receiveTake(receivedFromCapture(outcome.take), outcome.take.endedBy === "silence");
@@ -49,8 +45,9 @@ async function takeEnded(session: ReceiveSession, outcome: CaptureOutcome): Prom
 
 function createSession(): ReceiveSession {
   const flow = new ReceiveFlow({ decodeTransfer, decodeTakes, logError: (line) => log.error(line) });
-  const session: ReceiveSession = { flow, capture: createCaptureController(PO32_CAPTURE), inputs: new InputStore() };
+  const session: ReceiveSession = { flow, capture: createKeptCaptureController(PO32_CAPTURE), inputs: new InputStore() };
   session.capture.onOutcome((outcome) => void takeEnded(session, outcome));
+  releaseDroppedTakes(flow.subscribe, flow.getSnapshot, (takeId) => void abortAudioIn(takeId).catch(() => undefined));
   return session;
 }
 

@@ -11,7 +11,7 @@ import { log } from "../../../shell/log";
 import { setStatus } from "../../../shell/status";
 import { studioEvents } from "../../../studio/studioActions";
 import { studioReady } from "../../../studio/studioApp";
-import { decodeTransfer, holdsData, type DecodedRecording } from "../../decode";
+import { decodeTransfer, holdsData, takeSamples, type DecodedRecording } from "../../decode";
 import type { ReceiveFlow } from "../receiveFlow";
 import { recordingFileName, type ReceivedTake } from "../takes/receivedTake";
 import { REDECODE_FAILED } from "../texts/receiveTexts";
@@ -98,7 +98,7 @@ export async function saveRecording(flow: ReceiveFlow): Promise<void> {
     let path: string | null = null;
     for (const [index, take] of takes.entries()) {
       const name = recordingFileName(take.recordedAt, takes.length === 1 ? null : index + 1);
-      const saved = await saveFile(name, encodeMonoWav(take.samples, take.sampleRate));
+      const saved = await saveFile(name, encodeMonoWav(await takeSamples(take), take.sampleRate));
       if (!saved.saved) return null;
       path = saved.path;
     }

@@ -3,7 +3,9 @@ import type { MonoTake } from "../../decode";
 // One recording of the device's backup as the receive side keeps it: from the input or from a
 // WAV the user opened.
 
-export interface ReceivedTake extends MonoTake {
+export type ReceivedTake = MonoTake & ReceivedTakeInfo;
+
+export interface ReceivedTakeInfo {
   /** Increases with every take of the app's lifetime. */
   readonly sequence: number;
   readonly source: "mic" | "file";

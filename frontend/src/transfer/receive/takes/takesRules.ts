@@ -1,5 +1,5 @@
 import { UserFacingError } from "../../../shell/actions/userFacingError";
-import { holdsData, isCompleteBackup, type DecodedRecording, type TakeReport, type TakesDecode } from "../../decode";
+import { holdsData, isCompleteBackup, takeFrames, type DecodedRecording, type TakeReport, type TakesDecode } from "../../decode";
 import { readFailure } from "../texts/receiveTexts";
 import type { ReceivedTake } from "./receivedTake";
 import { INITIAL_RECEIVE, TAKE_LIMIT, type ReceiveState, type ReceiveView, type TakeRow } from "./receiveState";
@@ -8,7 +8,7 @@ import { INITIAL_RECEIVE, TAKE_LIMIT, type ReceiveState, type ReceiveView, type 
 // asked whether another play could fill the gap, and later takes are merged with the ones kept.
 // Nothing here loads or saves: a result waits on the panel for the user to choose.
 
-const seconds = (take: ReceivedTake) => take.samples.length / take.sampleRate;
+const seconds = (take: ReceivedTake) => takeFrames(take) / take.sampleRate;
 
 /** Where a take broke off: its first gap, or its end when it never reached the transfer's tail. */
 export function takeRow(report: TakeReport | undefined, take: ReceivedTake): TakeRow {
