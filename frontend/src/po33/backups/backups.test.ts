@@ -212,6 +212,20 @@ describe("opening a file", () => {
     expect(backEnd.decodeBackupWav).not.toHaveBeenCalled();
   });
 
+  it("takes a WAV opened while a take waits as the next play of the same backup", async () => {
+    const { flow, backEnd } = setUp(async (_wav, ids) => {
+      if (ids.length === 0) throw new Po33Error("not-found", "not found", 2);
+      return result([4], { takes: [2, 3], joined: [] });
+    });
+    await flow.receiveTake(stereoTake());
+    const wav = writeStereoWav24(stereoTake().left, stereoTake().right, RATE);
+    await flow.openFile(file(wav));
+    expect(backEnd.decodeTake.mock.calls[1][0]).toEqual(wav);
+    expect(backEnd.decodeTake.mock.calls[1][1]).toEqual([2]);
+    expect(backEnd.decodeBackupWav).not.toHaveBeenCalled();
+    expect(flow.getSnapshot().view.kind).toBe("done");
+  });
+
   it("reads a WAV whose first bytes are not a compressed format", () => {
     expect(compressedFormat(writeStereoWav24(new Float32Array(4), new Float32Array(4), RATE))).toBeNull();
   });

@@ -1,5 +1,5 @@
 import type { CaptureTake } from "../../capture";
-import { channelErrorCode, classifyChannels, po33ErrorText, toPo33Error, writeStereoWav24, type DecodeOptions, type Po33DecodeResult, type Po33Progress } from "../shared";
+import { CANT_READ_FILE, channelErrorCode, classifyChannels, po33ErrorText, toPo33Error, wavLayout, writeStereoWav24, type DecodeOptions, type Po33DecodeResult, type Po33Progress } from "../shared";
 import { INITIAL_STATE, next, type BackupsAction, type BackupsState, type HeldTake, type View } from "./backupsState";
 import { compressedFormat } from "./compressed";
 import { takeName, whenWords } from "./names";
@@ -175,7 +175,10 @@ export class BackupsFlow {
     await this.readNewest(takes, { number: takes.length, name: takeName(at), recordedAt: last, damaged: false }, true);
   }
 
-  /** "Open Backup WAV": a compressed file is refused by name; anything else is decoded as a whole. */
+  /**
+   * "Open Backup WAV": a compressed file is refused by name; a WAV opened while takes wait for
+   * another play is that play; anything else is decoded as a whole.
+   */
   async openFile(file: File): Promise<void> {
     const current = this.begin(PROGRESS.readingFile(file.name));
     const at = this.now();
@@ -183,8 +186,14 @@ export class BackupsFlow {
       const bytes = new Uint8Array(await file.arrayBuffer());
       const format = compressedFormat(bytes.subarray(0, 16));
       if (format) {
-        if (current()) this.show({ kind: "failed", title: "Can't Read This File", text: OPEN_WAV.compressed(format), recordingWav: null, recordedAt: at.getTime(), recordTake: null });
+        if (current()) this.show({ kind: "failed", title: CANT_READ_FILE, text: OPEN_WAV.compressed(format), recordingWav: null, recordedAt: at.getTime(), recordTake: null });
         return;
+      }
+      if (this.state.takes.length > 0 && current()) {
+        const layout = wavLayout(bytes);
+        const entry = { file: pendingFileName(at.getTime()), seconds: layout && layout.sampleRate > 0 ? layout.frames / layout.sampleRate : 0, recordedAt: at.getTime() };
+        const context: TakeContext = { number: this.state.takes.length + 1, name: takeName(at), recordedAt: at.getTime(), damaged: false };
+        return await this.readNewest([...this.keptForNext(), { wav: bytes, id: null, entry }], context);
       }
       const result = await this.deps.backEnd.decodeBackupWav(bytes, this.progress(current, () => PROGRESS.readingFile(file.name)));
       if (!current()) return;
