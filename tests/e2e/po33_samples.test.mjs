@@ -45,7 +45,8 @@ let app;
 let ui;
 
 async function openSamplesPage() {
-  await ui.click("nav-po33-samples");
+  // Just after a start the app may still move to its start page, undoing an early click.
+  await until(async () => (await ui.present("page-po33-samples")) || (await ui.click("nav-po33-samples"), false), "the Samples page", 20000);
   const loaded = () => app.session.execute(`return !!document.querySelector('[data-testid="page-po33-samples"][data-loaded]');`);
   await until(loaded, "the kit to load", 20000).catch(async (error) => {
     await ui.keepScreenshot("po33-samples-not-loaded");

@@ -1,5 +1,6 @@
 import { Alert, Button, Group, Stack, Text, Title } from "@mantine/core";
 import { kitMemory } from "./samples/page/slotCosts";
+import { MicrophoneCard } from "./samples/ui/MicrophoneCard";
 import { SampleMemoryMeter } from "./samples/ui/SampleMemoryMeter";
 import { SamplingPanel } from "./samples/ui/SamplingPanel";
 import { SlotEditor } from "./samples/ui/SlotEditor";
@@ -34,9 +35,10 @@ export default function SamplesPage() {
         <div style={{ flex: "1 1 340px", maxWidth: 460 }}>
           <SlotGrid kit={kit} selected={selected} onSelect={(slot) => model.select(slot)} />
         </div>
-        <div style={{ flex: "2 1 420px", minWidth: 0 }}>
+        <Stack gap="lg" style={{ flex: "2 1 420px", minWidth: 0 }}>
           <SlotEditor slot={kit[selected - 1]} model={model} recording={recording === selected} busy={busy !== null} />
-        </div>
+          <MicrophoneCard inputs={model.inputs} recording={recording} level={snapshot.micLevel} />
+        </Stack>
       </Group>
       <SamplingPanel sampling={sampling} onStop={() => model.stopSampling()} onClose={() => model.closeSampling()} />
     </Stack>

@@ -1,4 +1,4 @@
-import { DEFAULT_SEMITONES, defaultEdits, emptySlot, MAX_FADE_MS, slotKind, type Kit, type LongSample, type SampleSlot, type SlotEdits, type SlotSource } from "./slot";
+import { DEFAULT_SEMITONES, defaultEdits, emptySlot, MAX_FADE_MS, MAX_SLICES, slotKind, type FrameRange, type Kit, type LongSample, type SampleSlot, type SlotEdits, type SlotSource } from "./slot";
 
 // What the user does to the kit, as plain objects, and the kit each gives. Every change stamps
 // the slot with its time, which the Recycle Bin reads to tell a slot's old sound from a new one.
@@ -8,7 +8,8 @@ export type KitAction =
   | { readonly type: "clear"; readonly slot: number }
   | { readonly type: "edit"; readonly slot: number; readonly edits: Partial<SlotEdits> }
   | { readonly type: "long-sample"; readonly slot: number; readonly longSample: Partial<LongSample> }
-  | { readonly type: "rename"; readonly slot: number; readonly name: string };
+  | { readonly type: "rename"; readonly slot: number; readonly name: string }
+  | { readonly type: "slices"; readonly slot: number; readonly slices: readonly FrameRange[] };
 
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
@@ -41,6 +42,8 @@ function slotAfter(slot: SampleSlot, action: KitAction, now: number): SampleSlot
       return { ...slot, longSample: allowedLongSample({ ...slot.longSample, ...action.longSample }), modifiedAt: now };
     case "rename":
       return slot.source ? { ...slot, source: { ...slot.source, name: action.name.trim() }, modifiedAt: now } : slot;
+    case "slices":
+      return slotKind(slot.slot) === "drum" ? { ...slot, slices: action.slices.slice(0, MAX_SLICES), modifiedAt: now } : slot;
   }
 }
 

@@ -1,4 +1,4 @@
-import { inputErrorKind, inputErrorText } from "../../../capture";
+import { InputStore } from "../../../capture";
 import { moveToBin } from "../../../library/bin/moveToBin";
 import { restoreWithToasts } from "../../../library/bin/restoreToasts";
 import { appStores } from "../../../library/bin/sharedStores";
@@ -47,6 +47,8 @@ export interface SamplesSnapshot {
   readonly sampling: Sampling | null;
   /** The slot being recorded into from the microphone. */
   readonly recording: number | null;
+  /** The microphone's level (0..1) while it records. */
+  readonly micLevel: number;
   /** The label of an action under way ("Export Kit"), while it runs. */
   readonly busy: string | null;
 }
@@ -62,9 +64,11 @@ export class SamplesModel {
   private readonly listeners = new Set<() => void>();
   private run: SamplingRun | null = null;
   private mic: MicRecording | null = null;
+  /** The inputs a sound can be recorded from. */
+  readonly inputs = new InputStore();
 
   constructor(private readonly kit: KitRepository = appKit()) {
-    this.snapshot = { loaded: false, kit: kit.current(), selected: 1, notice: null, sampling: null, recording: null, busy: null };
+    this.snapshot = { loaded: false, kit: kit.current(), selected: 1, notice: null, sampling: null, recording: null, micLevel: 0, busy: null };
   }
 
   readonly subscribe = (listener: () => void): (() => void) => {
@@ -79,6 +83,8 @@ export class SamplesModel {
   /** Reads the kit and follows its changes (the Recycle Bin may change it too). */
   start(): () => void {
     const unsubscribe = this.kit.subscribe(() => this.update({ kit: this.kit.current() }));
+    const unwatch = this.inputs.watch();
+    void this.inputs.refresh();
     this.kit.load().then(
       ({ dropped, unreadable }) => {
         const notice: Notice | null = dropped.length > 0 ? { tone: "error", text: droppedText(dropped) } : unreadable ? { tone: "error", text: UNREADABLE_KIT } : null;
@@ -92,6 +98,7 @@ export class SamplesModel {
     );
     return () => {
       unsubscribe();
+      unwatch();
       this.stopSampling();
       this.mic?.abort();
       this.mic = null;
@@ -136,13 +143,12 @@ export class SamplesModel {
     this.mic = mic;
     this.update({ recording: slot, notice: null });
     try {
-      await mic.start();
+      await mic.start(this.inputs.getSnapshot().chosenId, (micLevel) => this.update({ micLevel }));
     } catch (error) {
       this.mic = null;
       mic.abort();
       log.error(`[Record] ${errorText(error)}`);
-      const kind = inputErrorKind(error);
-      const explained = kind ? inputErrorText(kind, error) : null;
+      const explained = await this.inputs.explainStartError(error);
       const notice: Notice = explained ? { tone: "error", title: explained.title, text: explained.body } : { tone: "error", text: FRIENDLY_MESSAGES.microphone };
       this.update({ recording: null, notice });
     }
@@ -156,10 +162,10 @@ export class SamplesModel {
     try {
       const take = await mic.stop(`Recording ${slot}`);
       const kept = await this.act({ type: "put-sound", slot, source: take.source });
-      this.update({ recording: null, ...(kept && take.limitReached ? { notice: { tone: "info" as const, text: RECORDING_LIMIT_REACHED } } : {}) });
+      this.update({ recording: null, micLevel: 0, ...(kept && take.limitReached ? { notice: { tone: "info" as const, text: RECORDING_LIMIT_REACHED } } : {}) });
     } catch (error) {
       log.error(`[Record] ${errorText(error)}`);
-      this.update({ recording: null, notice: { tone: "error", text: error instanceof UserFacingError ? error.message : FRIENDLY_MESSAGES.recording } });
+      this.update({ recording: null, micLevel: 0, notice: { tone: "error", text: error instanceof UserFacingError ? error.message : FRIENDLY_MESSAGES.recording } });
     }
   }
 

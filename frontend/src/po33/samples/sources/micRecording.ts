@@ -22,10 +22,10 @@ export class MicRecording {
     private readonly recorder: Recorder = new CaptureRecorder(1, () => MAX_SOURCE_SECONDS),
   ) {}
 
-  /** Opens the default input and records; rejects with the input's error. */
-  async start(): Promise<void> {
+  /** Opens input `deviceId` (null: the default) and records; rejects with the input's error. */
+  async start(deviceId: string | null, onLevel: (level: number) => void): Promise<void> {
     this.ended = null;
-    await this.recorder.start(null, () => undefined, (end) => {
+    await this.recorder.start(deviceId, (report) => onLevel(report.levels[0]), (end) => {
       this.ended = end;
       this.onEndedByItself();
     });

@@ -3,6 +3,7 @@ import { HITS_SHORTENED } from "../pipeline/drumCells";
 import { slotKind, type SampleSlot } from "../kit/slot";
 import type { SamplesModel } from "../page/samplesModel";
 import { slotSummary } from "../page/slotCosts";
+import { SliceStartsField } from "./SliceStartsField";
 import { SlotEditFields } from "./SlotEditFields";
 import { SlotNameField } from "./SlotNameField";
 import { SlotSoundButtons } from "./SlotSoundButtons";
@@ -44,9 +45,12 @@ export function SlotEditor({ slot, model, recording, busy }: Props) {
             <SlotNameField name={slot.source.name} onRename={(name) => void model.act({ type: "rename", slot: number, name })} />
             <SlotEditFields slot={slot} onAction={(action) => void model.act(action)} />
             {drum && (
-              <Text size="xs" c="dimmed">
-                {DRUM_NOTE}
-              </Text>
+              <>
+                <SliceStartsField source={slot.source} slices={slot.slices} onSlices={(slices) => void model.act({ type: "slices", slot: number, slices })} />
+                <Text size="xs" c="dimmed">
+                  {DRUM_NOTE}
+                </Text>
+              </>
             )}
             {summary?.shortened && (
               <Text size="xs" c="orange" data-testid="po33-hits-shortened">
