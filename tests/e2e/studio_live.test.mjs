@@ -150,6 +150,47 @@ function checkHats(samples, what) {
   assert.ok(late.length <= MOST_LATE && late.every((error) => error > 0 && error <= explained), summary);
 }
 
+// The length of the loud part of the hit that starts at `onset` (s): 5 ms windows from the
+// onset on, while their RMS stays above a tenth of the loudest window's.
+function burstLength(samples, onset) {
+  const window = Math.round(0.005 * SAMPLE_RATE);
+  const start = Math.round(onset * SAMPLE_RATE);
+  const rms = [];
+  for (let at = start; at + window <= Math.min(samples.length, start + SAMPLE_RATE); at += window) {
+    let sum = 0;
+    for (let n = at; n < at + window; n++) sum += samples[n] * samples[n];
+    rms.push(Math.sqrt(sum / window));
+  }
+  const loud = Math.max(...rms) / 10;
+  const quietAt = rms.findIndex((value) => value < loud);
+  return (quietAt < 0 ? rms.length : quietAt) * 0.005;
+}
+
+// Runs first, before anything has played: only the user's first gesture has woken the output.
+test("after the first gesture the output stays a stream, so a preview after a rest keeps its start", async () => {
+  await ui.tap("studio-tab-grid"); // the first real gesture of the run
+  await ui.click(`row-name-${HATS}`);
+  await sleep(1000);
+  const samples = await record("preview-after-rest", 4, async () => {
+    await sleep(2500);
+    await ui.press("p"); // after 3.5 s without a sound
+    await sleep(300);
+    await ui.press("p"); // right after one
+  });
+  // Before the change this guards, the output woke only for a sound: the recording was true
+  // silence up to the first preview, whose start the sound server then dropped.
+  const firstHeard = samples.findIndex((value) => Math.abs(value) >= 1e-7) / SAMPLE_RATE;
+  assert.ok(firstHeard >= 0 && firstHeard < 0.1, `the output should be a stream from the start of the recording, first heard at ${firstHeard} s`);
+  const onsets = onsetTimes(samples, SAMPLE_RATE, { threshold: 0.02 });
+  assert.equal(onsets.length, 2, `two previews should be heard, onsets at [${onsets}]`);
+  const gaps = streamGaps(samples, SAMPLE_RATE);
+  const [afterRest, afterSound] = onsets.map((onset) => burstLength(samples, onset));
+  console.log(`preview after a rest: ${(afterRest * 1000).toFixed(0)} ms loud; right after another: ${(afterSound * 1000).toFixed(0)} ms; ${describeGaps(gaps)}`);
+  // A stretch where a busy machine starved the web view's audio thread says nothing of the player.
+  if (onsets.some(dryAround(gaps))) return;
+  assert.ok(afterRest >= afterSound - 0.005, "the preview after the rest should be as long as the one after a sound");
+});
+
 test("sixteenth hats at 120 BPM play every onset on the grid for eight bars", async () => {
   // An empty pattern outside chain mode, so Play loops it alone.
   await ui.click("studio-tab-chain");

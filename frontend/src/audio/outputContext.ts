@@ -1,6 +1,8 @@
 // The one audio context of the interface's playback. It is made on first use and resumed on
 // the user's first gesture, because the web view keeps audio suspended until then.
 
+import { keepOutputAwake } from "./outputKeepAlive";
+
 let context: AudioContext | null = null;
 
 /** The shared output context (made on first call). */
@@ -10,18 +12,15 @@ export function outputContext(): AudioContext {
 }
 
 /**
- * Resumes the shared output and plays one silent sample through it, so that the first real
- * sound starts without the engine's wake-up delay. Failures are logged only.
+ * Resumes the shared output and keeps it a continuous stream from then on, so that the first
+ * preview, audition or Play starts without the engine's wake-up delay and no sound after a rest
+ * loses its start. Failures are logged only.
  */
 export async function unlockAudio(): Promise<void> {
   try {
     const ctx = outputContext();
     await ctx.resume();
-    const silence = ctx.createBuffer(1, 1, ctx.sampleRate);
-    const source = ctx.createBufferSource();
-    source.buffer = silence;
-    source.connect(ctx.destination);
-    source.start();
+    keepOutputAwake(ctx);
   } catch (error) {
     console.warn("Audio unlock failed:", error);
   }

@@ -1,6 +1,7 @@
 import { isTransferPlaying, onTransferStart, stopTransfer } from "../../audio/arbiter";
 import { masterVolume } from "../../audio/masterVolume";
 import { outputContext } from "../../audio/outputContext";
+import { keepOutputAwake } from "../../audio/outputKeepAlive";
 import { hasShell } from "../../ipc";
 import { FRIENDLY_MESSAGES } from "../../shell/actions/friendlyMessages";
 import { errorText } from "../../shell/actions/runAction";
@@ -12,7 +13,6 @@ import { HIT_SAMPLE_RATE, renderHit } from "../preview/playHit";
 import type { StudioApp } from "../studioApp";
 import { HitCache } from "./hitCache";
 import { playMaterial } from "./material";
-import { keepOutputAwake } from "./outputKeepAlive";
 import { playhead, PlayheadFeed, type Playhead } from "./playhead";
 import { Player } from "./player";
 import { workerTicker } from "./ticker";

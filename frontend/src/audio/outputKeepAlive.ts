@@ -2,7 +2,7 @@
 // stream then runs dry: when the next sound comes, the server drops its first milliseconds to
 // catch up with the clock, so a hit after a rest lost up to 47 ms of its start (a closed hat
 // is 50 ms long). A constant offset far below hearing (−120 dBFS) keeps the output a continuous
-// stream from the first Play on.
+// stream from the user's first gesture on (and from the first Play, should that come first).
 
 export const KEEP_ALIVE_LEVEL = 1e-6;
 
