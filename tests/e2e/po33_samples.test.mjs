@@ -6,7 +6,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { artifacts, launchApp, until } from "./lib/app.mjs";
@@ -66,7 +66,7 @@ async function importInto(slot, name, bytes) {
      input.dispatchEvent(new Event("change", { bubbles: true }));`,
     [name, [...bytes]],
   );
-  const shown = name.replace(/\.wav$/, "");
+  const shown = name.replace(/\.[^.]*$/, "");
   await until(async () => (await ui.textOf(`po33-slot-${slot}`)).includes(shown), `${shown} in slot ${slot}`, 20000);
 }
 
@@ -116,6 +116,7 @@ test("Sample into PO-33 counts in and plays the prepared sound through the app's
   const seen = new Set();
   await until(async () => {
     const text = await ui.textOf("po33-sampling-text").catch(() => "");
+    if (!seen.has(text) && text.startsWith("Keep holding")) await ui.keepScreenshot("po33-sampling");
     seen.add(text);
     return text === "Release record + 1. Slot 1 is sampled.";
   }, "the end of the sampling", 15000);
@@ -159,6 +160,13 @@ test("Clear Slot hands the sound to the Recycle Bin", async () => {
   const binned = entries.filter((entry) => entry.kind === "po33.sound");
   assert.deepEqual(binned.map((entry) => entry.name), ["Snare: tight"]);
   assert.deepEqual(binned[0].item.members.map((member) => member.role).sort(), ["samples", "slot"]);
+});
+
+test("an AIFF file imports, whether or not the system has a decoder for it", async () => {
+  const aiff = join(artifacts, "po33-tone.aiff");
+  execFileSync("sox", ["-n", "-r", "22050", "-c", "1", "-b", "16", aiff, "synth", "0.75", "sine", "330"]);
+  await importInto(3, "Tone.aiff", readFileSync(aiff));
+  assert.match(await slotText(3), /0\.8 s/);
 });
 
 test("Record from Microphone puts what the microphone hears into the slot", async () => {

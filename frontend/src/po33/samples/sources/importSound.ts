@@ -1,10 +1,11 @@
 import { outputContext } from "../../../audio/outputContext";
 import { UserFacingError } from "../../../shell/actions/userFacingError";
 import type { SlotSource } from "../kit/slot";
+import { looksLikeAiff, readAiff, type DecodedSound } from "./aiffReader";
 
 // Bringing a sound file into a slot. The web view's own audio engine decodes it (WAV, AIFF and
-// MP3, as far as the system's decoders reach); the first channel is kept, at the file's rate as
-// the engine gives it.
+// MP3, as far as the system's decoders reach; AIFF is read here where they don't); the first
+// channel is kept, at the rate the engine gives it.
 
 export const IMPORT_ACCEPT = ".wav,.aif,.aiff,.mp3,audio/wav,audio/aiff,audio/mpeg";
 /** A slot takes at most two minutes of sound before trimming. */
@@ -27,13 +28,25 @@ export function newSource(name: string, samples: Float32Array, sampleRate: numbe
   return { id: crypto.randomUUID(), name, samples, sampleRate };
 }
 
-export async function importSound(file: File, decode: DecodeAudio = engineDecode): Promise<SlotSource> {
-  let audio: AudioBuffer;
+/** The first channel: the engine's decode, else, for an AIFF file the system can't decode, our own reading. */
+async function decodeFirstChannel(bytes: Uint8Array, decode: DecodeAudio): Promise<DecodedSound> {
   try {
-    audio = await decode(await file.arrayBuffer());
+    // The engine may take the buffer it is given, so it gets a copy.
+    const audio = await decode(bytes.slice().buffer);
+    return { samples: audio.getChannelData(0).slice(), sampleRate: audio.sampleRate };
+  } catch (error) {
+    if (looksLikeAiff(bytes)) return readAiff(bytes);
+    throw error;
+  }
+}
+
+export async function importSound(file: File, decode: DecodeAudio = engineDecode): Promise<SlotSource> {
+  let sound: DecodedSound;
+  try {
+    sound = await decodeFirstChannel(new Uint8Array(await file.arrayBuffer()), decode);
   } catch (error) {
     console.warn(`Decoding ${file.name} failed:`, error);
     throw new UserFacingError(UNREADABLE_SOUND);
   }
-  return newSource(soundNameOf(file.name), audio.getChannelData(0).slice(), audio.sampleRate);
+  return newSource(soundNameOf(file.name), sound.samples, sound.sampleRate);
 }
