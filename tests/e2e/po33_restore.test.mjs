@@ -111,8 +111,8 @@ async function savedRow(name) {
   return until(async () => {
     const names = await app.session.execute(`return [...document.querySelectorAll('[data-testid="po33-saved-row"]')].map((row) => row.dataset.name);`);
     const place = names.indexOf(name);
-    return place === -1 ? null : place;
-  }, `${name} in Saved Backups`);
+    return place === -1 ? null : { place };
+  }, `${name} in Saved Backups`).then(({ place }) => place);
 }
 
 /** Clicks the button `id` in the saved row named `name`. */
@@ -165,6 +165,7 @@ async function checkWith(backup, picture) {
   await untilAttribute("check-dialog", "data-phase", ["check-ready"]);
   await ui.tap("check-record");
   await until(async () => (await attribute("capture-status", "data-phase")) === "armed", "the check take to wait for sound", 20000);
+  await ui.keepScreenshot(`${picture}-armed`);
   await sound.playIntoApp(backup.wav);
   await untilAttribute("check-dialog", "data-phase", ["checked", "differs", "check-failed"], 40000);
   await ui.keepScreenshot(picture);
@@ -230,6 +231,10 @@ test("the saved list and the restore dialog in a light and a dark theme", async 
     await ui.click("restore-play");
     await ui.keepScreenshot(`po33-restore-erase-${theme}`);
     await ui.click("restore-cancel");
+    await app.session.execute(`document.querySelector('.mantine-Modal-close')?.click();`);
+    await clickInRow("Tuesday Backup", "po33-saved-check");
+    await untilAttribute("check-dialog", "data-phase", ["check-ready"]);
+    await ui.keepScreenshot(`po33-check-ready-${theme}`);
     await app.session.execute(`document.querySelector('.mantine-Modal-close')?.click();`);
   }
 });

@@ -47,7 +47,8 @@ export function nextCheck(state: CheckState, action: CheckAction): CheckState {
   }
 }
 
-/** The step the dialog's stepper shows: 0 "Back Up" while recording, 1 "Compare" from then on. */
-export function checkStep(state: CheckState): 0 | 1 {
-  return state.phase === "check-ready" || state.phase === "recording" ? 0 : 1;
+/** The stepper's active step: 0 "Back Up" while recording, 1 "Compare" while comparing, 2 once both are done. */
+export function checkStep(state: CheckState): 0 | 1 | 2 {
+  if (state.phase === "check-ready" || state.phase === "recording") return 0;
+  return state.phase === "processing" ? 1 : 2;
 }
