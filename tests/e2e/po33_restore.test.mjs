@@ -3,8 +3,9 @@
 // app's output, where the server records it and voltane-cli decodes the recording to the same
 // body; "Check the Restore" hears the same backup played into the app as a match and another
 // backup as a mismatch; deleting a saved backup hands it to the Recycle Bin with its record, raw
-// body and recording, and restoring it from the bin brings the same bytes back. The dialogs and
-// the saved list are kept as pictures in a light and a dark theme.
+// body and recording, restoring it from the bin brings the same bytes back, and Undo takes a
+// deletion back at once. The dialogs and the saved list are kept as pictures in a light and a
+// dark theme.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -216,6 +217,18 @@ test("a deleted backup goes to the Recycle Bin whole and comes back with the sam
   assert.notEqual(back.dataDir, monday.dataDir, "written into a new folder");
   assert.ok(readFileSync(join(app.dataDir, back.dataDir, "raw-body.bin")).equals(first.body));
   assert.ok(readFileSync(join(app.dataDir, back.dataDir, "recording.wav")).equals(readFileSync(first.wav)));
+});
+
+test("Undo brings a deleted backup straight back to the list", async () => {
+  await closeToasts();
+  await ui.click("nav-po33");
+  await clickInRow("Tuesday Backup", "po33-saved-delete");
+  await bodyShows("Moved “Tuesday Backup” to the Recycle Bin.");
+  await ui.click("toast-undo");
+  await bodyShows("It’s back in PO-33 Backups.");
+  await savedRow("Tuesday Backup");
+  const entries = JSON.parse(await ui.shell("plugin:kestrel-library|recycle_list"));
+  assert.equal(entries.filter((e) => e.kind === "po33.backup").length, 0, "nothing of it left in the bin");
 });
 
 test("the saved list and the restore dialog in a light and a dark theme", async () => {
