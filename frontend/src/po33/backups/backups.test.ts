@@ -218,9 +218,16 @@ describe("opening a file", () => {
       return result([4], { takes: [2, 3], joined: [] });
     });
     await flow.receiveTake(stereoTake());
-    const wav = writeStereoWav24(stereoTake().left, stereoTake().right, RATE);
+    // A 16-bit file: kept as a 24-bit take so that it can be joined with takes recorded here.
+    const wav = new Uint8Array(44 + 8);
+    wav.set(writeStereoWav24(new Float32Array(0), new Float32Array(0), RATE));
+    const header = new DataView(wav.buffer);
+    header.setUint16(32, 4, true);
+    header.setUint16(34, 16, true);
+    header.setUint32(40, 8, true);
+    header.setInt16(44, -16384, true);
     await flow.openFile(file(wav));
-    expect(backEnd.decodeTake.mock.calls[1][0]).toEqual(wav);
+    expect(wavLayout(backEnd.decodeTake.mock.calls[1][0])?.bitsPerSample).toBe(24);
     expect(backEnd.decodeTake.mock.calls[1][1]).toEqual([2]);
     expect(backEnd.decodeBackupWav).not.toHaveBeenCalled();
     expect(flow.getSnapshot().view.kind).toBe("done");

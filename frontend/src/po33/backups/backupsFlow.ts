@@ -2,6 +2,7 @@ import type { CaptureTake } from "../../capture";
 import { CANT_READ_FILE, channelErrorCode, classifyChannels, po33ErrorText, toPo33Error, wavLayout, writeStereoWav24, type DecodeOptions, type Po33DecodeResult, type Po33Progress } from "../shared";
 import { INITIAL_STATE, next, type BackupsAction, type BackupsState, type HeldTake, type View } from "./backupsState";
 import { compressedFormat } from "./compressed";
+import { asTakeWav } from "./fileTake";
 import { takeName, whenWords } from "./names";
 import { pendingFileName, type PendingTake, type PendingTakes } from "./pendingTakes";
 import { readTakes } from "./readTakes";
@@ -193,7 +194,7 @@ export class BackupsFlow {
         const layout = wavLayout(bytes);
         const entry = { file: pendingFileName(at.getTime()), seconds: layout && layout.sampleRate > 0 ? layout.frames / layout.sampleRate : 0, recordedAt: at.getTime() };
         const context: TakeContext = { number: this.state.takes.length + 1, name: takeName(at), recordedAt: at.getTime(), damaged: false };
-        return await this.readNewest([...this.keptForNext(), { wav: bytes, id: null, entry }], context);
+        return await this.readNewest([...this.keptForNext(), { wav: asTakeWav(bytes), id: null, entry }], context);
       }
       const result = await this.deps.backEnd.decodeBackupWav(bytes, this.progress(current, () => PROGRESS.readingFile(file.name)));
       if (!current()) return;
