@@ -1,4 +1,5 @@
-import { InputStore } from "../../../capture";
+import { InputStore, type Recorder } from "../../../capture";
+import { CaptureRecorder } from "../../../capture/recorders/captureRecorder";
 import { moveToBin } from "../../../library/bin/moveToBin";
 import { restoreWithToasts } from "../../../library/bin/restoreToasts";
 import { appStores } from "../../../library/bin/sharedStores";
@@ -19,7 +20,7 @@ import type { Kit } from "../kit/slot";
 import { prepareSlot, PREPARED_RATE } from "../pipeline/prepare";
 import { longSampleAdvice, type CountInPhase } from "../sampling/countIn";
 import { SamplingRun, type Playing } from "../sampling/samplingRun";
-import { importSound, UNREADABLE_SOUND } from "../sources/importSound";
+import { importSound, MAX_SOURCE_SECONDS, UNREADABLE_SOUND } from "../sources/importSound";
 import { MicRecording, RECORDING_LIMIT_REACHED } from "../sources/micRecording";
 
 // The Samples page's state and what the user does on it, outside React. Changes to the kit go
@@ -67,7 +68,10 @@ export class SamplesModel {
   /** The inputs a sound can be recorded from. */
   readonly inputs = new InputStore();
 
-  constructor(private readonly kit: KitRepository = appKit()) {
+  constructor(
+    private readonly kit: KitRepository = appKit(),
+    private readonly recorder: () => Recorder = () => new CaptureRecorder(1, () => MAX_SOURCE_SECONDS),
+  ) {
     this.snapshot = { loaded: false, kit: kit.current(), selected: 1, notice: null, sampling: null, recording: null, micLevel: 0, busy: null };
   }
 
@@ -129,7 +133,7 @@ export class SamplesModel {
     await this.busyWith("Import Sound", async () => {
       try {
         const source = await importSound(file);
-        await this.act({ type: "put-sound", slot, source });
+        if (await this.act({ type: "put-sound", slot, source })) this.update({ notice: null });
       } catch (error) {
         log.error(`[Import Sound] ${errorText(error)}`);
         this.update({ notice: { tone: "error", text: error instanceof UserFacingError ? error.message : UNREADABLE_SOUND } });
@@ -139,7 +143,7 @@ export class SamplesModel {
 
   async startRecording(slot: number): Promise<void> {
     if (this.snapshot.recording !== null || this.mic) return;
-    const mic = new MicRecording(() => void this.stopRecording());
+    const mic = new MicRecording(() => void this.stopRecording(), this.recorder());
     this.mic = mic;
     this.update({ recording: slot, notice: null });
     try {
@@ -162,7 +166,8 @@ export class SamplesModel {
     try {
       const take = await mic.stop(`Recording ${slot}`);
       const kept = await this.act({ type: "put-sound", slot, source: take.source });
-      this.update({ recording: null, micLevel: 0, ...(kept && take.limitReached ? { notice: { tone: "info" as const, text: RECORDING_LIMIT_REACHED } } : {}) });
+      const notice: Notice | null = kept && take.limitReached ? { tone: "info", text: RECORDING_LIMIT_REACHED } : kept ? null : this.snapshot.notice;
+      this.update({ recording: null, micLevel: 0, notice });
     } catch (error) {
       log.error(`[Record] ${errorText(error)}`);
       this.update({ recording: null, micLevel: 0, notice: { tone: "error", text: error instanceof UserFacingError ? error.message : FRIENDLY_MESSAGES.recording } });
@@ -229,6 +234,7 @@ export class SamplesModel {
 
   async exportKit(): Promise<void> {
     await this.busyWith("Export Kit", async () => {
+      this.update({ notice: null });
       let failure: unknown = null;
       const exported = await runLabelled("Export Kit", FRIENDLY_MESSAGES.exportKit, () =>
         exportKit(this.snapshot.kit).catch((error: unknown) => {

@@ -1,10 +1,10 @@
-import { CaptureRecorder } from "../../../capture/recorders/captureRecorder";
 import type { Recorder, RecorderEnd } from "../../../capture";
 import { MAX_SOURCE_SECONDS, newSource } from "./importSound";
 import type { SlotSource } from "../kit/slot";
 
-// Recording a sound for a slot from the microphone: one mono take of at most two minutes, on the
-// app's recorder (the shell's capture where it has one, else the web view's input).
+// Recording a sound for a slot from the microphone: one mono take of at most two minutes, on a
+// recorder capped at two minutes (the page gives it the app's: the shell's capture where it has
+// one, else the web view's input).
 
 export const RECORDING_LIMIT_REACHED = "Recording stopped at the 2-minute limit.";
 
@@ -19,7 +19,7 @@ export class MicRecording {
 
   constructor(
     private readonly onEndedByItself: () => void,
-    private readonly recorder: Recorder = new CaptureRecorder(1, () => MAX_SOURCE_SECONDS),
+    private readonly recorder: Recorder,
   ) {}
 
   /** Opens input `deviceId` (null: the default) and records; rejects with the input's error. */
