@@ -1,5 +1,6 @@
 // Saved PO-33 backups in the real app, on a stereo sound server of the test's own: a backup
-// recording made by the project's test transmitter is saved, "Restore to PO-33" plays it to the
+// recording made by the project's test transmitter is opened with Open Backup WAV and saved to
+// the library with the same raw body voltane-cli reads, "Restore to PO-33" plays it to the
 // app's output, where the server records it and voltane-cli decodes the recording to the same
 // body; "Check the Restore" hears the same backup played into the app as a match and another
 // backup as a mismatch; deleting a saved backup hands it to the Recycle Bin with its record, raw
@@ -9,9 +10,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { randomUUID } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { basename, dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { artifacts, binary, until } from "./lib/app.mjs";
 import { launchWithSound } from "./lib/appWithSound.mjs";
@@ -80,31 +80,26 @@ function storedRecords() {
   );
 }
 
-/**
- * Saves `backup` under `name` the way Save to Library does: its files in a folder of their own
- * under the app's data folder, then the record in the page's object store.
- */
-async function seedBackup(name, backup) {
-  const id = randomUUID();
-  const dataDir = `po33-backups/backup-${id}`;
-  mkdirSync(join(app.dataDir, dataDir), { recursive: true });
-  copyFileSync(backup.wav, join(app.dataDir, dataDir, "recording.wav"));
-  copyFileSync(join(artifacts, `po33-restore-backup-${backup.seed}.bin`), join(app.dataDir, dataDir, "raw-body.bin"));
-  const record = { id, name, source: "file", report: backup.header.report, inspection: backup.header.inspection, restore: true, dataDir, savedAt: Date.now() };
-  const stored = await app.session.executeAsync(
-    `const [record, done] = arguments;
-     const open = indexedDB.open("po-voltane");
-     open.onerror = () => done(String(open.error));
-     open.onsuccess = () => {
-       const tx = open.result.transaction("po33-backups", "readwrite");
-       tx.objectStore("po33-backups").put(record);
-       tx.oncomplete = () => { open.result.close(); done(true); };
-       tx.onerror = () => done(String(tx.error));
-     };`,
-    [record],
+/** Opens `backup`'s recording with Open Backup WAV, names the result `name` and saves it to the library. */
+async function saveThroughPage(name, backup) {
+  if (await ui.present("po33-new-backup")) await ui.click("po33-new-backup");
+  await ui.waitFor("po33-file-input");
+  await app.session.execute(
+    `const input = document.querySelector('[data-testid="po33-file-input"]');
+     const files = new DataTransfer();
+     files.items.add(new File([new Uint8Array(arguments[1])], arguments[0], { type: "audio/wav" }));
+     input.files = files.files;
+     input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    [basename(backup.wav), [...readFileSync(backup.wav)]],
   );
-  assert.equal(stored, true);
-  return record;
+  await ui.waitFor("po33-result", 60000);
+  await ui.type("po33-result-name", name);
+  await ui.click("po33-save-backup");
+  await untilAttribute("po33-save-backup", "data-saved", ["true"]);
+  await savedRow(name);
+  const records = (await storedRecords()).filter((record) => record.name === name);
+  assert.equal(records.length, 1, `one saved record named ${name}`);
+  return records[0];
 }
 
 /** The place of the saved row named `name` in the list. */
@@ -123,20 +118,29 @@ async function clickInRow(name, id) {
 }
 
 before(async () => {
-  first = { ...backupRecording(1), seed: 1 };
-  second = { ...backupRecording(2), seed: 2 };
+  first = backupRecording(1);
+  second = backupRecording(2);
   assert.notDeepEqual(first.body, second.body, "the two test backups differ");
   ({ sound, app, ui } = await launchWithSound({ channels: 2 }));
   await app.session.setWindowRect({ width: 1400, height: 1000 });
   await openBackupsPage();
-  await seedBackup("Monday Backup", first);
-  await seedBackup("Tuesday Backup", second);
-  await openBackupsPage();
-  await savedRow("Monday Backup");
 });
 after(async () => {
   await app?.close();
   await sound?.stop();
+});
+
+test("Save to Library keeps the record, a raw body equal to voltane-cli's and the opened WAV as the recording", async () => {
+  for (const [name, backup] of [["Monday Backup", first], ["Tuesday Backup", second]]) {
+    const record = await saveThroughPage(name, backup);
+    assert.equal(record.source, "file");
+    assert.equal(record.restore, true);
+    assert.match(record.dataDir, /^po33-backups\/backup-/);
+    assert.deepEqual(record.inspection, backup.header.inspection);
+    assert.equal(record.report.frames, backup.header.report.frames);
+    assert.ok(readFileSync(join(app.dataDir, record.dataDir, "raw-body.bin")).equals(backup.body), `${name}: the raw body is voltane-cli's`);
+    assert.ok(readFileSync(join(app.dataDir, record.dataDir, "recording.wav")).equals(readFileSync(backup.wav)), `${name}: the recording is the opened WAV`);
+  }
 });
 
 test("Restore to PO-33 plays the saved recording to the output, which decodes to the same body", async () => {
