@@ -86,7 +86,7 @@ class Recorder {
         if (!take)
             return TextError{"not recording"};
         CapturedAudio audio = take->finish();
-        ordered_json answer = header_of(audio);
+        ordered_json answer = header_of(audio.sample_rate, audio.channels, audio.samples.frames());
         kept_->keep(id, std::move(audio));
         return JsonAnswer{std::move(answer)};
     }
@@ -97,7 +97,7 @@ class Recorder {
             return TextError{audio.error()};
         std::vector<std::uint8_t> bytes(audio->samples.size() * sizeof(float));
         std::memcpy(bytes.data(), audio->samples.data(), bytes.size()); // float32 LE, as recorded
-        return FramedAnswer{header_of(*audio), std::move(bytes)};
+        return FramedAnswer{header_of(audio->sample_rate, audio->channels, audio->frames), std::move(bytes)};
     }
 
     Response measure(const KeptTakeRef &ref, float threshold) const {
@@ -117,8 +117,8 @@ class Recorder {
     }
 
   private:
-    static ordered_json header_of(const CapturedAudio &audio) {
-        return {{"sampleRate", audio.sample_rate}, {"channels", audio.channels}, {"frames", audio.frames}};
+    static ordered_json header_of(int sample_rate, int channels, std::uint64_t frames) {
+        return {{"sampleRate", sample_rate}, {"channels", channels}, {"frames", frames}};
     }
 
     static Response input_failure(const InputError &error) {

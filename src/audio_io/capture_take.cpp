@@ -158,7 +158,7 @@ void CaptureTake::stop_by_itself(const char *reason, const std::string &message)
 
 void CaptureTake::release_input() {
     if (bus_thread_.joinable()) {
-        quit_ = true;
+        end_watch(pipeline_.get(), quit_);
         bus_thread_.join();
     }
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
@@ -168,7 +168,9 @@ CapturedAudio CaptureTake::finish() {
     silenced_ = true;
     release_input();
     std::lock_guard lock(mutex_);
-    return {format_.sample_rate, format_.channels, spool_.frames(), spool_.samples()};
+    // The spool itself is handed over: copying a long take into one block costs more than the
+    // rest of stopping it.
+    return {format_.sample_rate, format_.channels, std::move(spool_)};
 }
 
 CaptureTake::~CaptureTake() {

@@ -42,8 +42,7 @@ struct CaptureListener {
 struct CapturedAudio {
     int sample_rate = 0;
     int channels = 0;
-    std::uint64_t frames = 0;
-    std::vector<float> samples; // interleaved
+    SampleSpool samples;
 };
 
 class CaptureTake {

@@ -37,20 +37,20 @@ Result<KeptTakeStore::Found> KeptTakeStore::find(const KeptTakeRef &take) const 
     const std::string name = "audio take " + std::to_string(take.id);
     if (!audio)
         return fail(name + " isn't kept any more: it was discarded, or later takes took its place");
-    const FrameSpan frames = take.frames.value_or(FrameSpan{0, audio->frames});
-    if (frames.start > frames.end || frames.end > audio->frames)
+    const std::uint64_t held = audio->samples.frames();
+    const FrameSpan frames = take.frames.value_or(FrameSpan{0, held});
+    if (frames.start > frames.end || frames.end > held)
         return fail("frames " + std::to_string(frames.start) + "-" + std::to_string(frames.end) + " lie outside " +
-                    name + ", which holds " + std::to_string(audio->frames) + " frames");
+                    name + ", which holds " + std::to_string(held) + " frames");
     return Found{std::move(audio), frames};
 }
 
-Result<CapturedAudio> KeptTakeStore::read(const KeptTakeRef &take) const {
+Result<KeptFrames> KeptTakeStore::read(const KeptTakeRef &take) const {
     auto found = find(take);
     if (!found) return fail(found.error());
     const CapturedAudio &audio = *found->audio;
-    const auto first = audio.samples.begin() + static_cast<long>(found->frames.start * audio.channels);
-    const auto last = audio.samples.begin() + static_cast<long>(found->frames.end * audio.channels);
-    return CapturedAudio{audio.sample_rate, audio.channels, found->frames.end - found->frames.start, {first, last}};
+    const std::uint64_t count = found->frames.end - found->frames.start;
+    return KeptFrames{audio.sample_rate, audio.channels, count, audio.samples.samples(found->frames.start, count)};
 }
 
 Result<SpanMeasure> KeptTakeStore::measure(const KeptTakeRef &take, float threshold) const {
@@ -61,7 +61,7 @@ Result<SpanMeasure> KeptTakeStore::measure(const KeptTakeRef &take, float thresh
     for (std::uint64_t frame = found->frames.start; frame < found->frames.end; frame++) {
         float loudest = 0;
         for (int c = 0; c < audio.channels; c++)
-            loudest = std::max(loudest, std::fabs(audio.samples[frame * audio.channels + c]));
+            loudest = std::max(loudest, std::fabs(audio.samples.at(frame, c)));
         measure.peak = std::max(measure.peak, loudest);
         if (loudest < threshold) continue;
         if (!measure.loud) measure.loud.emplace(frame, frame);
@@ -78,7 +78,7 @@ Result<commands::SampleInput> KeptTakeStore::first_channel(const KeptTakeRef &ta
     input.sample_rate = audio.sample_rate;
     input.samples.reserve(found->frames.end - found->frames.start);
     for (std::uint64_t frame = found->frames.start; frame < found->frames.end; frame++)
-        input.samples.push_back(audio.samples[frame * audio.channels]);
+        input.samples.push_back(audio.samples.at(frame, 0));
     return input;
 }
 

@@ -16,8 +16,17 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace voltane::audio_io {
+
+// Frames of a kept take, interleaved.
+struct KeptFrames {
+    int sample_rate = 0;
+    int channels = 0;
+    std::uint64_t frames = 0;
+    std::vector<float> samples;
+};
 
 // Where the sound is in a stretch of a take, for cutting the silence around it.
 struct SpanMeasure {
@@ -39,7 +48,7 @@ class KeptTakeStore : public commands::KeptTakes {
     bool drop(std::uint32_t id);
 
     // The interleaved frames of a kept take (all of them when `frames` is absent).
-    Result<CapturedAudio> read(const commands::KeptTakeRef &take) const;
+    Result<KeptFrames> read(const commands::KeptTakeRef &take) const;
     Result<SpanMeasure> measure(const commands::KeptTakeRef &take, float threshold) const;
     Result<commands::SampleInput> first_channel(const commands::KeptTakeRef &take) const override;
 

@@ -13,10 +13,16 @@ void watch_pipeline_ends(GstElement *pipeline, const std::atomic<bool> &quit,
     GstPtr<GstBus> bus(gst_element_get_bus(pipeline));
     while (!quit) {
         GstMessagePtr message(gst_bus_timed_pop_filtered(
-            bus.get(), kBusPoll, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
-        if (message)
+            bus.get(), kBusPoll, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION)));
+        if (message && GST_MESSAGE_TYPE(message.get()) != GST_MESSAGE_APPLICATION) // a wake-up from end_watch
             on_end(message.get());
     }
+}
+
+void end_watch(GstElement *pipeline, std::atomic<bool> &quit) {
+    quit = true;
+    GstPtr<GstBus> bus(gst_element_get_bus(pipeline));
+    gst_bus_post(bus.get(), gst_message_new_application(GST_OBJECT(pipeline), nullptr));
 }
 
 } // namespace voltane::audio_io

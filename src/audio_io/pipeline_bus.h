@@ -15,4 +15,8 @@ namespace voltane::audio_io {
 void watch_pipeline_ends(GstElement *pipeline, const std::atomic<bool> &quit,
                          const std::function<void(GstMessage *)> &on_end);
 
+// Sets `quit` and wakes the watch of `pipeline` at once, so that whoever joins it need not wait
+// out a poll. Before the pipeline goes back to NULL only; later the flag alone ends the watch.
+void end_watch(GstElement *pipeline, std::atomic<bool> &quit);
+
 } // namespace voltane::audio_io

@@ -27,15 +27,15 @@ std::size_t SampleSpool::append(const float *interleaved, std::size_t frames) {
     return kept;
 }
 
-std::vector<float> SampleSpool::samples() const {
-    std::vector<float> samples(frames_ * channels_);
-    std::uint64_t left = frames_;
+std::vector<float> SampleSpool::samples(std::uint64_t first, std::uint64_t count) const {
+    std::vector<float> samples(count * channels_);
     float *out = samples.data();
-    for (const auto &chunk : chunks_) {
-        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkFrames));
-        std::memcpy(out, chunk.get(), step * channels_ * sizeof(float));
+    for (std::uint64_t frame = first; frame < first + count;) {
+        const std::uint64_t offset = frame % kChunkFrames;
+        const std::uint64_t step = std::min(first + count - frame, kChunkFrames - offset);
+        std::memcpy(out, chunks_[frame / kChunkFrames].get() + offset * channels_, step * channels_ * sizeof(float));
         out += step * channels_;
-        left -= step;
+        frame += step;
     }
     return samples;
 }

@@ -18,9 +18,14 @@ class SampleSpool {
     // Appends interleaved frames up to the cap; returns how many were kept.
     std::size_t append(const float *interleaved, std::size_t frames);
     std::uint64_t frames() const { return frames_; }
+    int channels() const { return channels_; }
     bool full() const { return frames_ == max_frames_; }
-    // Every frame held, interleaved.
-    std::vector<float> samples() const;
+    // The sample of `channel` in `frame` (below frames()).
+    float at(std::uint64_t frame, int channel) const {
+        return chunks_[frame / kChunkFrames][(frame % kChunkFrames) * channels_ + channel];
+    }
+    // Frames [first, first + count) (within frames()), interleaved.
+    std::vector<float> samples(std::uint64_t first, std::uint64_t count) const;
 
   private:
     int channels_;

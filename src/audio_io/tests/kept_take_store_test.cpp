@@ -8,12 +8,21 @@ using voltane::commands::KeptTakeRef;
 
 namespace {
 
-// A stereo take of `frames` frames: left = n / 100, right = −n / 100.
-CapturedAudio stereo(std::uint64_t frames) {
-    CapturedAudio audio{44100, 2, frames, {}};
-    for (std::uint64_t n = 0; n < frames; n++) audio.samples.insert(audio.samples.end(), {n / 100.0f, -(n / 100.0f)});
+CapturedAudio take_of(int sample_rate, int channels, const std::vector<float> &interleaved) {
+    const std::size_t frames = interleaved.size() / channels;
+    CapturedAudio audio{sample_rate, channels, SampleSpool(channels, frames)};
+    audio.samples.append(interleaved.data(), frames);
     return audio;
 }
+
+// Interleaved stereo frames: left = n / 100, right = −n / 100.
+std::vector<float> ramps(std::uint64_t frames) {
+    std::vector<float> samples;
+    for (std::uint64_t n = 0; n < frames; n++) samples.insert(samples.end(), {n / 100.0f, -(n / 100.0f)});
+    return samples;
+}
+
+CapturedAudio stereo(std::uint64_t frames) { return take_of(44100, 2, ramps(frames)); }
 
 KeptTakeRef whole(std::uint32_t id) { return {id, std::nullopt}; }
 KeptTakeRef part(std::uint32_t id, std::uint64_t start, std::uint64_t end) { return {id, FrameSpan{start, end}}; }
@@ -25,7 +34,7 @@ TEST(KeptTakeStore, ReadsAKeptTakeWholeOrInPartsAndOnlyWithinIt) {
     auto all = store.read(whole(7));
     ASSERT_TRUE(all.ok()) << all.error();
     EXPECT_EQ(all->frames, 50u);
-    EXPECT_EQ(all->samples, stereo(50).samples);
+    EXPECT_EQ(all->samples, ramps(50));
 
     auto middle = store.read(part(7, 10, 12));
     ASSERT_TRUE(middle.ok()) << middle.error();
@@ -47,8 +56,7 @@ TEST(KeptTakeStore, ReadsAKeptTakeWholeOrInPartsAndOnlyWithinIt) {
 
 TEST(KeptTakeStore, MeasuresWhereEitherChannelIsLoudAndThePeak) {
     KeptTakeStore store;
-    CapturedAudio audio{48000, 2, 6, {0, 0, 0, -0.3f, 0.1f, 0, 0, 0, 0.2f, 0, 0, 0.05f}};
-    store.keep(1, std::move(audio));
+    store.keep(1, take_of(48000, 2, {0, 0, 0, -0.3f, 0.1f, 0, 0, 0, 0.2f, 0, 0, 0.05f}));
     auto measured = store.measure(part(1, 0, 6), 0.2f);
     ASSERT_TRUE(measured.ok()) << measured.error();
     EXPECT_EQ(measured->loud, (std::pair<std::uint64_t, std::uint64_t>{1, 4})); // right at 1, left at 4

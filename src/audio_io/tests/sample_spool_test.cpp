@@ -32,7 +32,11 @@ TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
     EXPECT_EQ(kept, cap);
     EXPECT_EQ(spool.frames(), cap);
     EXPECT_TRUE(spool.full());
-    EXPECT_EQ(spool.samples(), numbered(0, cap));
+    EXPECT_EQ(spool.samples(0, cap), numbered(0, cap));
+    // Any stretch, across a chunk's end, and single samples.
+    EXPECT_EQ(spool.samples(chunk - 3, 5), numbered(chunk - 3, 5));
+    EXPECT_EQ(spool.at(chunk + 1, 0), float(chunk + 1));
+    EXPECT_EQ(spool.at(cap - 1, 1), -float(cap - 1));
 
     // Once full, nothing more is taken.
     const auto more = numbered(0, 10);
@@ -43,7 +47,7 @@ TEST(SampleSpool, KeepsBlocksAcrossChunksInOrderUpToItsCap) {
 TEST(SampleSpool, AnEmptyTakeHandsOverNothing) {
     SampleSpool spool(1, 10);
     EXPECT_FALSE(spool.full());
-    EXPECT_TRUE(spool.samples().empty());
+    EXPECT_TRUE(spool.samples(0, 0).empty());
 }
 
 } // namespace
