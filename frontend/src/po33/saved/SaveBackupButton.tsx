@@ -16,13 +16,15 @@ interface Props {
   /** The recording that plays back exactly; without it the backup is saved as one that can't restore. */
   recordingWav?: Uint8Array;
   takes?: TakeToSave[];
+  /** Whether the page already saved this result (the button is shown again after leaving the page). */
+  saved?: boolean;
   /** Called once the backup is in the library: the page clears its pending takes here. */
   onSaved(): void;
 }
 
 /** "Save to Library" for a decoded backup: saved once, then the button says so. */
-export function SaveBackupButton({ result, name, source, recordingWav, takes, onSaved }: Props) {
-  const [phase, setPhase] = useState<"idle" | "saving" | "saved">("idle");
+export function SaveBackupButton({ result, name, source, recordingWav, takes, saved = false, onSaved }: Props) {
+  const [phase, setPhase] = useState<"idle" | "saving" | "saved">(saved ? "saved" : "idle");
   const save = async () => {
     setPhase("saving");
     try {
