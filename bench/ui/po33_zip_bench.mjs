@@ -1,7 +1,8 @@
 // Time to export a full PO-33 kit: 16 slots of 2.5 s sounds at 44.1 kHz prepared (trim, fades,
 // slicing, normalising, resampling to 48 kHz), written as WAVs and streamed into one ZIP, with
 // the pieces gathered in memory instead of Downloads. Runs the interface's own modules in Node
-// through Vite. Prints the numbers; asserts nothing.
+// through Vite. Prints the numbers; asserts nothing. The same export in the real window, into
+// Downloads, is timed by po33_zip_window_bench.mjs.
 //
 //   node bench/ui/po33_zip_bench.mjs
 import { dirname, resolve } from "node:path";

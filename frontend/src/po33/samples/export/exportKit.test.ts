@@ -35,7 +35,6 @@ describe("Export Kit", () => {
     const exported = await exportKit(kit, save);
     expect(exported).toEqual({ sounds: 2, path: "/home/me/Downloads/po33-kit-for-ep-voltane.zip" });
     expect(saved.name).toBe("po33-kit-for-ep-voltane.zip");
-    expect(saved.pieces.length).toBeGreaterThan(2);
     const files = archive();
     expect(Object.keys(files)).toEqual(["01 Pad_ warm.wav", "12 Slot 12.wav"]);
     const view = new DataView(files["01 Pad_ warm.wav"].buffer, files["01 Pad_ warm.wav"].byteOffset);
@@ -44,6 +43,17 @@ describe("Export Kit", () => {
     // A drum slot is 16 cells of its longest slice plus 20 ms, at 48 kHz (this sound never
     // crosses zero, so its equal slices stay equal).
     expect(files["12 Slot 12.wav"].length - 44).toBe(16 * (1500 + 960) * 2);
+  });
+
+  it("hands a full kit on in pieces of about a megabyte, not whole", async () => {
+    const { save, saved, archive } = memorySave();
+    const full = Array.from({ length: 16 }, (_, k) => ({ slot: k + 1, name: `S${k + 1}`, seconds: 2.5 }));
+    await exportKit(kitOf(...full), save);
+    const sizes = saved.pieces.map((piece) => piece.length);
+    expect(sizes.length).toBeGreaterThanOrEqual(3);
+    // A piece is cut after the file that takes it past a megabyte; no file here reaches 300 kB.
+    expect(Math.max(...sizes)).toBeLessThan(1_300_000);
+    expect(Object.keys(archive())).toHaveLength(16);
   });
 
   it(`refuses an empty kit with "${NOTHING_TO_EXPORT}"`, async () => {

@@ -2,7 +2,8 @@ import { Zip, ZipPassThrough } from "fflate";
 
 // The kit archive written as it is made: each file goes into the ZIP stored as it is (sample
 // data hardly compresses, and storing keeps the export quick), and the archive's bytes are
-// handed on piece by piece, so a kit never has to sit in memory twice.
+// handed on in pieces of about a megabyte, so a kit never has to sit in memory whole and the
+// writes into the file are few.
 
 export interface ArchiveFile {
   readonly name: string;
@@ -10,28 +11,43 @@ export interface ArchiveFile {
   bytes(): Uint8Array;
 }
 
+const PIECE_BYTES = 1_000_000;
+
+function joined(chunks: readonly Uint8Array[]): Uint8Array {
+  if (chunks.length === 1) return chunks[0];
+  const out = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  chunks.reduce((at, chunk) => (out.set(chunk, at), at + chunk.length), 0);
+  return out;
+}
+
 /** The ZIP archive of `files`, in pieces. */
 export async function* zipPieces(files: Iterable<ArchiveFile>): AsyncGenerator<Uint8Array> {
   let ready: Uint8Array[] = [];
+  let readyBytes = 0;
   let failure: Error | null = null;
   const zip = new Zip((error, chunk) => {
     if (error) failure = error;
-    else ready.push(chunk);
+    else {
+      ready.push(chunk);
+      readyBytes += chunk.length;
+    }
   });
-  const take = () => {
+  const take = (atLeast: number): Uint8Array[] => {
     if (failure) throw failure;
-    const pieces = ready;
+    if (readyBytes < atLeast || ready.length === 0) return [];
+    const piece = joined(ready);
     ready = [];
-    return pieces;
+    readyBytes = 0;
+    return [piece];
   };
   for (const file of files) {
     const entry = new ZipPassThrough(file.name);
     zip.add(entry);
     entry.push(file.bytes(), true);
-    yield* take();
+    yield* take(PIECE_BYTES);
     // Lets the page paint between files.
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
   zip.end();
-  yield* take();
+  yield* take(0);
 }

@@ -1,0 +1,66 @@
+// Time to export a full PO-33 kit in the real window (voltane under Xvfb, driven by
+// WebKitWebDriver): 16 WAVs of 2.5 s at 44.1 kHz are imported into the 16 slots as the setup,
+// then Export Kit is pressed and timed until its toast says the ZIP is in Downloads. Prints
+// the numbers; asserts nothing.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env VOLTANE_BIN=build/default/src/shell/voltane node bench/ui/po33_zip_window_bench.mjs
+import { loadavg } from "node:os";
+import { launchApp, until } from "../../tests/e2e/lib/app.mjs";
+import { showPo33Pages } from "../../tests/e2e/lib/po33Pages.mjs";
+import { uiDriver } from "../../tests/e2e/lib/ui.mjs";
+
+const RATE = 44100;
+const RUNS = 3;
+
+function wav(seconds, hz) {
+  const frames = Math.round(seconds * RATE);
+  const bytes = Buffer.alloc(44 + frames * 2);
+  bytes.write("RIFF", 0, "latin1");
+  bytes.writeUInt32LE(36 + frames * 2, 4);
+  bytes.write("WAVEfmt ", 8, "latin1");
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20);
+  bytes.writeUInt16LE(1, 22);
+  bytes.writeUInt32LE(RATE, 24);
+  bytes.writeUInt32LE(RATE * 2, 28);
+  bytes.writeUInt16LE(2, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write("data", 36, "latin1");
+  bytes.writeUInt32LE(frames * 2, 40);
+  for (let i = 0; i < frames; i++) bytes.writeInt16LE(Math.round(12000 * Math.sin((2 * Math.PI * hz * i) / RATE) * Math.exp(-i / RATE)), 44 + i * 2);
+  return bytes;
+}
+
+const app = await launchApp({ testPage: false });
+try {
+  const ui = uiDriver(app);
+  await ui.completeFirstRun();
+  await app.session.setWindowRect({ width: 1400, height: 1000 });
+  await showPo33Pages(app, ui);
+  await ui.click("nav-po33-samples");
+  await ui.waitFor("page-po33-samples");
+  for (let slot = 1; slot <= 16; slot++) {
+    await ui.click(`po33-slot-${slot}`);
+    await app.session.execute(
+      `const input = document.querySelector('[data-testid="po33-import-input"]');
+       const files = new DataTransfer();
+       files.items.add(new File([new Uint8Array(arguments[1])], arguments[0], { type: "audio/wav" }));
+       input.files = files.files;
+       input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      [`Sound ${slot}.wav`, [...wav(2.5, 110 + slot * 30)]],
+    );
+    await until(async () => (await ui.textOf(`po33-slot-${slot}`)).includes(`Sound ${slot}`), `slot ${slot}`, 20000);
+  }
+  const times = [];
+  for (let run = 0; run < RUNS; run++) {
+    await app.session.execute(`document.querySelectorAll('.mantine-Notification-closeButton').forEach((b) => b.click());`);
+    await until(async () => !(await ui.text()).includes("Saved 16 sounds"), "the last toast to close");
+    const started = Date.now();
+    await ui.click("po33-export-kit");
+    await until(async () => (await ui.text()).includes("Saved 16 sounds to"), "the export's toast", 30000);
+    times.push(Date.now() - started);
+  }
+  console.log(`Export Kit in the window, 16 × 2.5 s into Downloads: ${times.map((t) => `${t} ms`).join(", ")} (load average ${loadavg().map((n) => n.toFixed(1)).join(", ")})`);
+} finally {
+  await app.close();
+}
