@@ -143,6 +143,13 @@ test("Save to Library keeps the record, a raw body equal to voltane-cli's and th
   }
 });
 
+test("Open shows a saved backup's result again", async () => {
+  await clickInRow("Monday Backup", "po33-saved-open");
+  await until(async () => (await ui.textOf("po33-result-name")) === "Monday Backup", "Monday Backup's result");
+  const { patterns, sounds } = first.header.inspection;
+  assert.equal(await ui.textOf("po33-result-summary"), `${patterns.filter((p) => p.bytes > 0).length} of 16 pattern slots and ${sounds.filter((s) => s.bytes > 0).length} of 136 sound slots hold data.`);
+});
+
 test("Restore to PO-33 plays the saved recording to the output, which decodes to the same body", async () => {
   await clickInRow("Monday Backup", "po33-saved-restore");
   await untilAttribute("restore-dialog", "data-step", ["instructions"]);
