@@ -105,6 +105,15 @@ describe("resampling", () => {
     expect(worst).toBeLessThan(2e-3);
   });
 
+  it("carries a tone sped up by a step that repeats never (7 semitones)", () => {
+    const fromRate = 44100 * speedUp(7);
+    const out = resample(sine(1000, 44100, 0.5), fromRate, 48000);
+    const expected = sine(1000 * speedUp(7), 48000, out.length / 48000);
+    let worst = 0;
+    for (let i = 1000; i < out.length - 1000; i++) worst = Math.max(worst, Math.abs(out[i] - expected[i]));
+    expect(worst).toBeLessThan(2e-3);
+  });
+
   it("filters what would fold back when the rate goes down", () => {
     // 20 kHz at 96 kHz read as 192 kHz is 40 kHz: above 24 kHz, it must not come out at 8 kHz.
     const out = resample(sine(20000, 96000, 0.25), 192000, 48000);

@@ -37,6 +37,19 @@ export function resampledLength(frames: number, fromRate: number, toRate: number
   return Math.round((frames * toRate) / fromRate);
 }
 
+/** The step between output positions as a fraction num/den of input samples, when it is one with a small denominator. */
+function rationalStep(fromRate: number, toRate: number): { num: number; den: number } | null {
+  const step = fromRate / toRate;
+  for (let den = 1; den <= MAX_PHASES; den++) {
+    const num = Math.round(step * den);
+    if (Math.abs(num - step * den) < 1e-9 * den) return { num, den };
+  }
+  return null;
+}
+
+/** Most phases a repeating pattern of output positions may have for its weights to be worked out once. */
+const MAX_PHASES = 4096;
+
 /**
  * `samples` taken from `fromRate` to `toRate`. Rates need not be whole numbers: reading a sound
  * as if it ran at a higher rate than its own speeds it up.
@@ -44,10 +57,17 @@ export function resampledLength(frames: number, fromRate: number, toRate: number
 export function resample(samples: Float32Array, fromRate: number, toRate: number): Float32Array {
   if (fromRate === toRate) return Float32Array.from(samples);
   const out = new Float32Array(resampledLength(samples.length, fromRate, toRate));
-  const step = fromRate / toRate;
   // Scale of the kernel: below 1 when going down, so that it also filters the input.
   const scale = Math.min(1, toRate / fromRate) * CUT_OFF;
   const reach = ZERO_CROSSINGS / scale;
+  const rational = rationalStep(fromRate, toRate);
+  if (rational) resamplePhases(samples, out, rational, scale, reach);
+  else resampleFree(samples, out, fromRate / toRate, scale, reach);
+  return out;
+}
+
+/** Any step: each output's weights read from the kernel table as it goes. */
+function resampleFree(samples: Float32Array, out: Float32Array, step: number, scale: number, reach: number): void {
   for (let m = 0; m < out.length; m++) {
     const centre = m * step;
     const first = Math.max(0, Math.ceil(centre - reach));
@@ -56,5 +76,29 @@ export function resample(samples: Float32Array, fromRate: number, toRate: number
     for (let k = first; k <= last; k++) sum += samples[k] * kernel((centre - k) * scale);
     out[m] = sum * scale;
   }
-  return out;
+}
+
+/**
+ * A step of num/den input samples: output positions fall on den phases between input samples,
+ * so the weights of each phase are worked out once (44.1 to 48 kHz has 160).
+ */
+function resamplePhases(samples: Float32Array, out: Float32Array, { num, den }: { num: number; den: number }, scale: number, reach: number): void {
+  const side = Math.ceil(reach);
+  const taps = 2 * side;
+  const weights = new Float64Array(den * taps);
+  for (let phase = 0; phase < den; phase++) {
+    const fraction = phase / den;
+    for (let j = 0; j < taps; j++) weights[phase * taps + j] = kernel((fraction + side - 1 - j) * scale) * scale;
+  }
+  for (let m = 0; m < out.length; m++) {
+    const position = m * num;
+    const phase = position % den;
+    const first = (position - phase) / den - side + 1;
+    const from = Math.max(0, -first);
+    const to = Math.min(taps, samples.length - first);
+    const row = phase * taps;
+    let sum = 0;
+    for (let j = from; j < to; j++) sum += samples[first + j] * weights[row + j];
+    out[m] = sum;
+  }
 }
