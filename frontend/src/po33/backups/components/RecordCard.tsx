@@ -2,8 +2,8 @@ import { Button, Group, List, Paper, Stack, Title } from "@mantine/core";
 import { CaptureStatus, InputDevicePicker, InputLevelMeter, LevelHistory, type CaptureSnapshot } from "../../../capture";
 import type { InputStore } from "../../../capture";
 import { PO33_CAPTURE } from "../backupsSession";
-import { RECORD_STEPS, RECORD_TITLE } from "../texts";
-import { OpenBackupWav } from "./OpenBackupWav";
+import { OPEN_WAV, RECORD_STEPS, RECORD_TITLE } from "../texts";
+import { OpenWavButton } from "../../../transfer/receive/components/OpenWavButton";
 
 interface Props {
   snapshot: CaptureSnapshot;
@@ -46,7 +46,7 @@ export function RecordCard({ snapshot, inputs, busy, onRecord, onRecordNow, onSt
               Stop
             </Button>
           )}
-          <OpenBackupWav onFile={onFile} onDropFailed={onDropFailed} disabled={busy || capturing} />
+          <OpenWavButton onFile={onFile} onDropFailed={onDropFailed} disabled={busy || capturing} label={OPEN_WAV.button} accept={OPEN_WAV.accept} testId="po33" />
         </Group>
         {capturing && (
           <Stack gap="xs" data-testid="po33-capturing">

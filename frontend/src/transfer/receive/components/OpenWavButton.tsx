@@ -5,8 +5,18 @@ import classes from "./receive.module.css";
 
 export const WAV_ACCEPT = "audio/*,.wav";
 
+interface Props {
+  onFile: (file: File) => void;
+  onDropFailed: (error: unknown) => void;
+  disabled: boolean;
+  /** Another page's words, file types and test-id prefix for the same picker. */
+  label?: string;
+  accept?: string;
+  testId?: string;
+}
+
 /** "Open Transfer WAV": a file picker, and a drop zone around it that takes a dropped file or folder. */
-export function OpenWavButton({ onFile, onDropFailed, disabled }: { onFile: (file: File) => void; onDropFailed: (error: unknown) => void; disabled: boolean }) {
+export function OpenWavButton({ onFile, onDropFailed, disabled, label = "Open Transfer WAV", accept = WAV_ACCEPT, testId = "receive" }: Props) {
   const input = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
   const drop = (event: DragEvent) => {
@@ -28,10 +38,10 @@ export function OpenWavButton({ onFile, onDropFailed, disabled }: { onFile: (fil
       }}
       onDragLeave={() => setOver(false)}
       onDrop={drop}
-      data-testid="receive-drop-zone"
+      data-testid={`${testId}-drop-zone`}
     >
-      <Button variant="default" onClick={() => input.current?.click()} disabled={disabled} data-testid="receive-open-wav">
-        Open Transfer WAV
+      <Button variant="default" onClick={() => input.current?.click()} disabled={disabled} data-testid={`${testId}-open-wav`}>
+        {label}
       </Button>
       <Text size="xs" c="dimmed">
         or drop a WAV here
@@ -39,14 +49,14 @@ export function OpenWavButton({ onFile, onDropFailed, disabled }: { onFile: (fil
       <input
         ref={input}
         type="file"
-        accept={WAV_ACCEPT}
+        accept={accept}
         hidden
         onChange={(event) => {
           const file = event.currentTarget.files?.[0];
           event.currentTarget.value = "";
           if (file) onFile(file);
         }}
-        data-testid="receive-file-input"
+        data-testid={`${testId}-file-input`}
       />
     </div>
   );
