@@ -156,6 +156,9 @@ test("Open Backup WAV refuses a mono file and an MP3 with their texts, and hands
   await picture("po33-backups-po32-default");
   await ui.click("po33-open-transfer");
   await ui.waitFor("receive-section", 20000);
+  const transferView = () => app.session.execute(`return document.querySelector('[data-testid="receive-section"]')?.dataset.view ?? null;`);
+  await until(async () => ["done", "takes"].includes(await transferView()), "the Transfer page to read the handed file", 30000);
+  await picture("po33-backups-handed-to-transfer-default", "receive-section");
   await openPage();
 });
 

@@ -1,9 +1,11 @@
 import { Stack, Text, Title } from "@mantine/core";
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
+import { takeHandedPo32File } from "../po33/backups/po32Handoff";
 import { useLeaveGuard } from "./leaveGuard";
 import { ReceiveQuestion, type Question } from "./receive/components/ReceiveQuestion";
 import { ReceiveSection } from "./receive/ReceiveSection";
+import { openTransferWav } from "./receive/openWav";
 import { receiveSession } from "./receive/receiveSession";
 import { holdsUnsavedWork } from "./receive/takes/receiveState";
 import { LEAVE_QUESTION } from "./receive/texts/receiveTexts";
@@ -34,6 +36,11 @@ export default function TransferPage() {
   );
   // A take never runs on behind the page: leaving by a shortcut ends it too.
   useEffect(() => () => receiveSession().capture.abort(), []);
+  // A PO-32 backup opened on the PO-33 Backups page is read here (the PO-33 decoder refused it already).
+  useEffect(() => {
+    const handed = takeHandedPo32File();
+    if (handed) void openTransferWav(receiveSession().flow, handed, false);
+  }, []);
   return (
     <Stack data-testid="page-transfer" gap="lg" p="md">
       <div>
