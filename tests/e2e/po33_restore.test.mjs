@@ -12,9 +12,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
 import { artifacts, binary, until } from "./lib/app.mjs";
 import { launchWithSound } from "./lib/appWithSound.mjs";
+import { showPo33Pages } from "./lib/po33Pages.mjs";
 import { SAMPLE_RATE } from "./lib/soundServer.mjs";
 import { writeFloatWav } from "./lib/wavFile.mjs";
 
@@ -53,15 +53,9 @@ const attribute = (id, name) => app.session.execute(`return document.querySelect
 const untilAttribute = (id, name, wanted, timeoutMs = 30000) =>
   until(async () => wanted.includes(await attribute(id, name)), `${id} ${name} in ${wanted.join("/")}`, timeoutMs);
 
-/** Shows the PO-33 pages with the PO-33 as the active device, as Settings would, and opens PO-33 Backups. */
+/** Shows the PO-33 pages, as Settings would, and opens PO-33 Backups. */
 async function openBackupsPage() {
-  await app.session.execute(
-    `localStorage.setItem("po_po33_support", "true");
-     localStorage.setItem("po_my_devices", JSON.stringify(["po32", "po33"]));
-     localStorage.setItem("po_active_device", "po33");
-     location.reload();`,
-  );
-  await sleep(500);
+  await showPo33Pages(app, ui);
   await ui.click("nav-po33");
   await ui.waitFor("po33-saved-backups", 30000);
 }
