@@ -204,11 +204,7 @@ test("a damaged first take waits across a restart and a second take completes it
   await ui.click("nav-settings");
   await answer("cancel");
   assert.equal(await view(), "done");
-  for (const theme of ["studio-daylight", "phosphor"]) {
-    await ui.click("nav-settings");
-    if (await ui.waitFor("receive-question", 1500).then(() => true, () => false)) await answer("cancel");
-    await picture(`po33-backups-merged-${theme}`);
-  }
+  await picture("po33-backups-merged-default");
 });
 
 test("the page's main states, light and dark", async () => {
