@@ -167,6 +167,22 @@ test("Restore to PO-33 plays the saved recording to the output, which decodes to
   assert.ok(decoded.equals(first.body), "the played backup decodes to the saved body");
 });
 
+test("Stop ends a restore part way and says the unit may be partly restored", async () => {
+  await ui.click("restore-again");
+  await untilAttribute("restore-dialog", "data-step", ["instructions"]);
+  await ui.click("restore-play");
+  await ui.tap("restore-erase");
+  await untilAttribute("restore-dialog", "data-step", ["playing"]);
+  await ui.click("restore-stop");
+  await untilAttribute("restore-dialog", "data-step", ["stopped", "finished"]);
+  assert.equal(await attribute("restore-dialog", "data-step"), "stopped");
+  assert.equal((await ui.textOf("restore-ended")).trim(), "Stopped before the end. The PO-33 may be partly restored: play the whole backup again.");
+  await ui.keepScreenshot("po33-restore-stopped");
+  await ui.click("restore-again");
+  await untilAttribute("restore-dialog", "data-step", ["instructions"]);
+  await app.session.execute(`document.querySelector('.mantine-Modal-close')?.click();`);
+});
+
 async function checkWith(backup, picture) {
   await untilAttribute("check-dialog", "data-phase", ["check-ready"]);
   await ui.tap("check-record");
@@ -179,7 +195,7 @@ async function checkWith(backup, picture) {
 }
 
 test("Check the Restore finds the same backup checked and another one differing", async () => {
-  await ui.click("restore-check");
+  await clickInRow("Monday Backup", "po33-saved-check");
   const same = await checkWith(first, "po33-check-checked");
   assert.equal(same.phase, "checked", same.text);
   assert.match(same.text, /Restore Checked\s+The PO\u201133 holds exactly what was sent\. Every part matches\./);
