@@ -1,4 +1,4 @@
-import { slotKind, type SampleSlot } from "../kit/slot";
+import { slotKind, type FrameRange, type SampleSlot } from "../kit/slot";
 import { clippedSlices, drumCells, equalSlices } from "./drumCells";
 import { normalise } from "./normalise";
 import { resample, resampledLength } from "./resample";
@@ -30,15 +30,24 @@ export function speedUp(semitones: number): number {
   return 2 ** (semitones / 12);
 }
 
-/** The slot's sound with its trim, slices, shaping and normalising; null for an empty slot. */
-export function shapeSlot(slot: SampleSlot): ShapedSound | null {
+/** The frames of the source a slot keeps, and for a drum slot the slices they are cut into. */
+export function slotRanges(slot: SampleSlot): { range: FrameRange; slices: FrameRange[] | null } | null {
   if (!slot.source) return null;
   const { samples, sampleRate } = slot.source;
   const range = trimmedRange(samples.length, sampleRate, slot.edits);
+  if (slotKind(slot.slot) !== "drum") return { range, slices: null };
+  return { range, slices: slot.slices.length > 0 ? clippedSlices(slot.slices, range) : equalSlices(samples, range, sampleRate) };
+}
+
+/** The slot's sound with its trim, slices, shaping and normalising; null for an empty slot. */
+export function shapeSlot(slot: SampleSlot): ShapedSound | null {
+  const ranges = slotRanges(slot);
+  if (!slot.source || !ranges) return null;
+  const { samples, sampleRate } = slot.source;
+  const { range, slices } = ranges;
   let shaped: Float32Array;
   let shortened = false;
-  if (slotKind(slot.slot) === "drum") {
-    const slices = slot.slices.length > 0 ? clippedSlices(slot.slices, range) : equalSlices(samples, range, sampleRate);
+  if (slices) {
     ({ samples: shaped, shortened } = drumCells(samples, sampleRate, slices, slot.edits));
   } else {
     shaped = shapeSound(samples.subarray(range.start, range.end), sampleRate, slot.edits);

@@ -1,5 +1,7 @@
 import { Button, Card, Group, Stack, Text, Title } from "@mantine/core";
+import { useMemo } from "react";
 import { HITS_SHORTENED } from "../pipeline/drumCells";
+import { slotRanges } from "../pipeline/prepare";
 import { slotKind, type SampleSlot } from "../kit/slot";
 import type { SamplesModel } from "../page/samplesModel";
 import { slotSummary } from "../page/slotCosts";
@@ -7,6 +9,7 @@ import { SliceStartsField } from "./SliceStartsField";
 import { SlotEditFields } from "./SlotEditFields";
 import { SlotNameField } from "./SlotNameField";
 import { SlotSoundButtons } from "./SlotSoundButtons";
+import { Waveform } from "./Waveform";
 
 interface Props {
   slot: SampleSlot;
@@ -19,6 +22,7 @@ const DRUM_NOTE = "Each drum slot becomes 16 equal cells, with each hit at the s
 
 export function SlotEditor({ slot, model, recording, busy }: Props) {
   const summary = slotSummary(slot);
+  const ranges = useMemo(() => slotRanges(slot), [slot]);
   const drum = slotKind(slot.slot) === "drum";
   const number = slot.slot;
   return (
@@ -43,6 +47,7 @@ export function SlotEditor({ slot, model, recording, busy }: Props) {
         {slot.source && (
           <>
             <SlotNameField name={slot.source.name} onRename={(name) => void model.act({ type: "rename", slot: number, name })} />
+            {ranges && <Waveform samples={slot.source.samples} range={ranges.range} slices={ranges.slices} />}
             <SlotEditFields slot={slot} onAction={(action) => void model.act(action)} />
             {drum && (
               <>
