@@ -61,34 +61,35 @@ try {
   for (let at = 0; at < bytes.length; at += CHUNK) {
     await app.session.execute("window.__parts.push(Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)));", [bytes.subarray(at, at + CHUNK).toString("base64")]);
   }
+  await app.session.execute(`window.__file = new File(window.__parts, "backup-270s.wav", { type: "audio/wav" }); window.__parts = [];`);
   await app.session.execute(GAPS);
-  const run = await app.session.executeAsync(`
-    const done = arguments[0];
-    const moves = [];
-    let start = 0;
+  await app.session.execute(`
+    const run = (window.__run = { moves: [], total: null, start: 0 });
     const watch = new MutationObserver(() => {
       const bar = document.querySelector('[data-testid="po33-processing"]');
       const fraction = bar?.dataset.fraction;
-      if (fraction && fraction !== (moves.at(-1)?.fraction ?? "")) moves.push({ t: performance.now() - start, fraction, label: document.querySelector('[data-testid="po33-processing-label"]')?.innerText });
-      if (document.querySelector('[data-testid="po33-result"]')) {
+      if (fraction && fraction !== (run.moves.at(-1)?.fraction ?? "")) run.moves.push({ t: performance.now() - run.start, fraction, label: document.querySelector('[data-testid="po33-processing-label"]')?.innerText });
+      if (document.querySelector('[data-testid="po33-result"], [data-testid="po33-failed"]')) {
         watch.disconnect();
-        requestAnimationFrame(() => setTimeout(() => done({ moves, total: performance.now() - start }), 0));
+        requestAnimationFrame(() => setTimeout(() => (run.total = performance.now() - run.start), 0));
       }
     });
     watch.observe(document.querySelector('[data-testid="page-po33"]'), { subtree: true, attributes: true, childList: true });
     const input = document.querySelector('[data-testid="po33-file-input"]');
     const files = new DataTransfer();
-    files.items.add(new File(window.__parts, "backup-270s.wav", { type: "audio/wav" }));
-    window.__parts = [];
+    files.items.add(window.__file);
     input.files = files.files;
-    start = performance.now();
+    run.start = performance.now();
     input.dispatchEvent(new Event("change", { bubbles: true }));`);
+  const run = await until(() => app.session.execute("return window.__run.total === null ? null : window.__run;"), "the 270 s backup's result", 300000);
   const decodeGaps = await app.session.execute(stopGaps);
   const times = run.moves.map((move) => move.t);
   const waits = times.slice(1).map((t, i) => t - times[i]);
   const stages = [...new Set(run.moves.map((move) => move.label))];
+  const longest = waits.indexOf(Math.max(...waits));
   console.log(`270 s backup opened (${(bytes.length / 1048576).toFixed(1)} MiB): result painted after ${(run.total / 1000).toFixed(1)} s, view ${await view()}`);
-  console.log(`  progress bar: first move ${times[0]?.toFixed(0)} ms after the file was handed over, ${times.length} moves, longest wait between moves ${Math.max(...waits).toFixed(0)} ms, last at ${run.moves.at(-1)?.fraction}`);
+  console.log(`  progress bar: first move ${times[0]?.toFixed(0)} ms after the file was handed over, ${times.length} moves, longest wait between moves ${Math.max(...waits).toFixed(0)} ms (after ${run.moves[longest]?.fraction} at ${times[longest]?.toFixed(0)} ms), last at ${run.moves.at(-1)?.fraction}`);
+  console.log(`  waits of over a second between moves: ${waits.filter((w) => w > 1000).length}`);
   console.log(`  stages shown: ${stages.join(" | ")}`);
   console.log(`  frame gaps during the decode: ${summary(decodeGaps)}`);
   console.log(`Frame gaps on the idle page (baseline): ${summary(idleGaps)}`);
@@ -108,17 +109,16 @@ try {
     await sleep(500);
     await ui.click("po33-stop");
     await ui.waitFor("receive-question");
-    const elapsed = await app.session.executeAsync(`
-      const done = arguments[0];
-      const start = performance.now();
+    await app.session.execute(`
+      const timing = (window.__stop = { start: performance.now(), elapsed: null });
       document.querySelector('[data-testid="receive-question-confirm"]').click();
       const look = () => {
-        if (document.querySelector('[data-testid="po33-result"]')) return requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
-        if (document.querySelector('[data-testid="po33-failed"], [data-testid="po33-takes"]')) return done(-1);
-        if (performance.now() - start > 120000) return done(-2);
+        if (document.querySelector('[data-testid="po33-result"]')) return requestAnimationFrame(() => setTimeout(() => (timing.elapsed = performance.now() - timing.start), 0));
+        if (document.querySelector('[data-testid="po33-failed"], [data-testid="po33-takes"]')) return (timing.elapsed = -1);
         requestAnimationFrame(look);
       };
       look();`);
+    const elapsed = await until(() => app.session.execute("return window.__stop.elapsed;"), "the live take's result", 180000);
     console.log(`live take ${take + 1}: stop to result ${elapsed.toFixed(0)} ms${elapsed < 0 ? ` (no result: ${await ui.text()})` : ""}`);
     if (elapsed >= 0) stopToResult.push(elapsed);
   }

@@ -104,11 +104,12 @@ std::int32_t ProgressReporter::on_decoder_progress(const po33_rx_progress_info *
     auto *self = static_cast<ProgressReporter *>(user);
     const Stage stage = stage_of(info->stage);
     double fraction = info->fraction;
-    // Passes of a stage share its span: pass i of n covers ((i - 1) + fraction) / n of it.
-    if (info->total > 0 && info->index > 0) {
-        const double passes = static_cast<double>(std::max(info->total, info->index));
-        fraction = (static_cast<double>(info->index - 1) + info->fraction) / passes;
-    }
+    // Demodulating runs two passes (left, right) per timing attempt, and a later attempt runs only
+    // when an earlier one failed: each attempt spans the whole stage, and a retry holds the bar
+    // where it was (updates never go back) until it passes it. The other stages' passes are
+    // attempts or candidates that each start their stage again, so they read the same way.
+    if (info->stage == PO33_STAGE_DEMODULATION && info->index > 0)
+        fraction = (static_cast<double>((info->index - 1) % 2) + info->fraction) / 2.0;
     self->report(stage, fraction);
     return 0; // never cancels
 }

@@ -63,6 +63,37 @@ TEST(Po33Progress, SendsTheFirstUpdateAtOnceThenAtMostTenASecondNeverGoingBack) 
     EXPECT_NEAR(collected.events[2]["fraction"].get<double>(), 0.95, 1e-9);
 }
 
+TEST(Po33Progress, ReadsEachTimingAttemptAsTheWholeDemodulationAndHoldsTheBarThroughARetry) {
+    Collected collected;
+    ProgressEvents events;
+    events.connect([&](const std::string &name, ojson payload) { collected.add(name, std::move(payload)); });
+    Time now{};
+    ProgressReporter reporter(request_with("p-4"), &events, 1.0, [&] { return now; });
+    po33_decode_options options{};
+    reporter.attach(options);
+    ASSERT_NE(options.progress, nullptr);
+    auto tell = [&](std::int32_t stage, std::uint64_t index, std::uint64_t total, double fraction) {
+        now += std::chrono::milliseconds(150);
+        const po33_rx_progress_info info{stage, index, total, fraction, 0};
+        EXPECT_EQ(options.progress(&info, options.progress_user), 0);
+    };
+    // Two timing attempts of two passes each are announced; the first attempt succeeds.
+    tell(PO33_STAGE_DEMODULATION, 1, 4, 1.0);  // left done: half the stage
+    tell(PO33_STAGE_DEMODULATION, 2, 4, 0.5);  // right half done
+    tell(PO33_STAGE_DEMODULATION, 3, 4, 0.2);  // a retry starts over: held
+    tell(PO33_STAGE_START_SCAN, 2, 2, 0.5);    // the second attempt's scan: half the stage
+    tell(PO33_STAGE_BODY_PARSE, 3, 0, 1.0);
+
+    std::vector<double> fractions;
+    for (const auto &event : collected.events) fractions.push_back(event["fraction"].get<double>());
+    const auto overall = [](double decoder) { return 0.05 + 0.95 * decoder; };
+    ASSERT_EQ(fractions.size(), 4u);
+    EXPECT_NEAR(fractions[0], overall(0.05 + 0.8 * 0.5), 1e-9);
+    EXPECT_NEAR(fractions[1], overall(0.05 + 0.8 * 0.75), 1e-9);
+    EXPECT_NEAR(fractions[2], overall(0.85 + 0.07 * 0.5), 1e-9);
+    EXPECT_NEAR(fractions[3], 1.0, 1e-9);
+}
+
 TEST(Po33Progress, StaysSilentWithoutTheHeaderOrAnyoneToPostTo) {
     Collected collected;
     ProgressEvents connected;

@@ -102,7 +102,7 @@ export class BackupsFlow {
     const current = this.begin(takes.length > 1 ? PROGRESS.readingTake(1, takes.length) : PROGRESS.reading);
     try {
       const reading = await readTakes(this.deps.backEnd, takes, (index, count) =>
-        this.progress(current, (p) => (p.stage === "merging" ? PROGRESS.joining : count > 1 ? PROGRESS.readingTake(index + 1, count) : PROGRESS.reading)),
+        this.progress(current, (p) => (p.stage === "merging" || count === 1 ? PROGRESS.stages[p.stage] : PROGRESS.readingTake(index + 1, count))),
       );
       if (!current()) return;
       let outcome = takeOutcome(reading, context);
@@ -196,7 +196,7 @@ export class BackupsFlow {
         const context: TakeContext = { number: this.state.takes.length + 1, name: takeName(at), recordedAt: at.getTime(), damaged: false };
         return await this.readNewest([...this.keptForNext(), { wav: asTakeWav(bytes), id: null, entry }], context);
       }
-      const result = await this.deps.backEnd.decodeBackupWav(bytes, this.progress(current, () => PROGRESS.readingFile(file.name)));
+      const result = await this.deps.backEnd.decodeBackupWav(bytes, this.progress(current, (p) => PROGRESS.stages[p.stage]));
       if (!current()) return;
       const name = file.name.replace(/\.wav$/i, "");
       this.show({ kind: "done", result, source: "file", name, recordingWav: bytes, takes: [], note: null, cantRestore: false, damaged: false, recordedAt: at.getTime(), saved: false });

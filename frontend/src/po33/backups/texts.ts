@@ -1,5 +1,5 @@
 import { ARMED_TEXTS, waitWords, type CaptureTexts } from "../../capture";
-import { PO33, START_KEYS } from "../shared";
+import { PO33, START_KEYS, type Po33Stage } from "../shared";
 
 // Every text of the PO-33 Backups page that is not an error code's.
 
@@ -109,8 +109,15 @@ export const RESULT = {
 
 export const PROGRESS = {
   reading: "Reading the recording…",
+  stages: {
+    reading: "Reading the recording…",
+    finding: "Finding the backup signal…",
+    demodulating: "Reading the backup signal…",
+    locking: "Finding where the backup starts…",
+    parsing: "Checking the backup's data…",
+    merging: "Joining the takes…",
+  } satisfies Record<Po33Stage, string>,
   readingTake: (n: number, of: number) => `Reading take ${n} of ${of}…`,
-  joining: "Joining the takes…",
   checkingJoined: "Checking the joined recording…",
   readingFile: (name: string) => `Reading ${name}…`,
 } as const;
