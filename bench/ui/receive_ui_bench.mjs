@@ -85,20 +85,25 @@ try {
     await ui.click("receive-stop");
     await ui.waitFor("receive-question");
     await app.session.execute(GAPS);
-    // From the click that keeps the take to the first painted frame that shows the result.
-    const elapsed = await app.session.executeAsync(`
+    // From the click that keeps the take to the first painted frame that shows the result, with
+    // the times the panel changed state on the way (the take stopping, being read, read).
+    const { elapsed, steps } = await app.session.executeAsync(`
       const done = arguments[0];
+      const section = document.querySelector('[data-testid="receive-section"]');
       const start = performance.now();
+      const steps = [];
+      const seen = new MutationObserver(() => steps.push(section.dataset.capture + "/" + section.dataset.view + " " + (performance.now() - start).toFixed(0)));
+      seen.observe(section, { attributes: true, attributeFilter: ["data-capture", "data-view"] });
       document.querySelector('[data-testid="receive-question-confirm"]').click();
       const look = () => {
-        if (document.querySelector('[data-testid="receive-result-title"]')) return requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
-        if (performance.now() - start > 60000) return done(-1);
+        if (document.querySelector('[data-testid="receive-result-title"]')) return requestAnimationFrame(() => setTimeout(() => { seen.disconnect(); done({ elapsed: performance.now() - start, steps }); }, 0));
+        if (performance.now() - start > 60000) return done({ elapsed: -1, steps });
         requestAnimationFrame(look);
       };
       look();`);
     readingGaps.push(...(await app.session.execute("window.__stopGaps = true; return window.__gaps.slice(1);")));
     const title = await ui.textOf("receive-result-title");
-    console.log(`run ${run + 1}: ${title}, stop to result ${elapsed.toFixed(0)} ms`);
+    console.log(`run ${run + 1}: ${title}, stop to result ${elapsed.toFixed(0)} ms (${steps.join(", ")})`);
     stopToResult.push(elapsed);
   }
   console.log(`Stop to painted result (${(pcm.length / RATE).toFixed(1)} s backup): ${summary(stopToResult)}`);

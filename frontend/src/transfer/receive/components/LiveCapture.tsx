@@ -16,11 +16,9 @@ export function LiveInputLevel<T>({ capture }: { capture: CaptureController<T> }
 
 /** The take's phase in words and, while recording, its level history. */
 export function LiveCaptureStatus<T>({ capture }: { capture: CaptureController<T> }) {
-  // The fields the status and the history show: the rest of the snapshot is read as it stands.
-  const phase = useCaptureField(capture, (s) => s.phase);
-  useCaptureField(capture, (s) => s.leadInSecondsLeft);
-  useCaptureField(capture, (s) => s.elapsedS);
-  useCaptureField(capture, (s) => s.armedWaitS);
+  // Re-rendered when what the status shows changes; the status then reads the snapshot as it stands.
+  useCaptureField(capture, (s) => `${s.phase} ${s.leadInSecondsLeft} ${s.elapsedS} ${s.armedWaitS}`);
+  const phase = capture.getSnapshot().phase;
   const history = useCaptureField(capture, (s) => s.history);
   return (
     <Stack gap="xs" data-testid="receive-capturing">
