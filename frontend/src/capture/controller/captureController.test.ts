@@ -170,6 +170,21 @@ describe("CaptureController", () => {
     }
   });
 
+  it("hands the samples over in the kept form when the web view recorded them", async () => {
+    const clock = new FakeClock();
+    const recorder = new FakeRecorder();
+    const controller = new CaptureController<KeptTake>({ profile: PO32_CAPTURE, recorder, clock, takeForm: keptTake });
+    await controller.start(null);
+    controller.recordNow();
+    const samples = recording(4, 2, 3);
+    samples[2500] = -0.75;
+    recorder.audio = { channels: [samples], sampleRate: RATE };
+    const outcome = await controller.stop();
+    if (outcome?.kind !== "take") throw new Error("expected a take");
+    expect(outcome.take).toMatchObject({ frames: 2000, peak: 0.75, kept: null });
+    expect(outcome.take.channels?.map((channel) => channel.length)).toEqual([2000]);
+  });
+
   it("lets go of a kept recording when the take is aborted while it is cut", async () => {
     const clock = new FakeClock();
     const recorder = new KeepingRecorder();
