@@ -1,27 +1,23 @@
 import { InputStore, type Recorder } from "../../../capture";
 import { CaptureRecorder } from "../../../capture/recorders/captureRecorder";
-import { moveToBin } from "../../../library/bin/moveToBin";
-import { restoreWithToasts } from "../../../library/bin/restoreToasts";
-import { appStores } from "../../../library/bin/sharedStores";
-import { libraryClient } from "../../../library/client";
 import { FRIENDLY_MESSAGES } from "../../../shell/actions/friendlyMessages";
 import { notify } from "../../../shell/actions/notify";
 import { errorText } from "../../../shell/actions/runAction";
 import { UserFacingError } from "../../../shell/actions/userFacingError";
 import { log } from "../../../shell/log";
-import { offerUndo, runLabelled } from "../../../shell/status";
-import { transferPlayer } from "../../../transfer/player/appTransferPlayer";
+import { runLabelled } from "../../../shell/status";
 import { exportedText, exportKit } from "../export/exportKit";
 import { applyKitAction, type KitAction } from "../kit/kitActions";
-import { po33KitStore, type KitSlotRecord } from "../kit/kitBinStore";
+import type { KitSlotRecord } from "../kit/kitBinStore";
 import { droppedText } from "../kit/kitRecord";
 import { appKit, type KitRepository } from "../kit/kitRepository";
 import type { Kit } from "../kit/slot";
-import { prepareSlot, PREPARED_RATE } from "../pipeline/prepare";
 import { longSampleAdvice, type CountInPhase } from "../sampling/countIn";
-import { SamplingRun, type Playing } from "../sampling/samplingRun";
+import { SamplingRun } from "../sampling/samplingRun";
 import { importSound, MAX_SOURCE_SECONDS, UNREADABLE_SOUND } from "../sources/importSound";
 import { MicRecording, RECORDING_LIMIT_REACHED } from "../sources/micRecording";
+import { previewSlot, samplingSound } from "./slotPlayback";
+import { moveSlotToBin } from "./slotToBin";
 
 // The Samples page's state and what the user does on it, outside React. Changes to the kit go
 // through the kit's repository as plain actions; sampling, recording and exports are runs the
@@ -58,7 +54,6 @@ const CLEAR_FAILED = "I couldn't clear that slot, so its sound is still there. T
 const SAVE_FAILED = "I couldn't save that change to the kit on this device. Try again.";
 const LOAD_FAILED = "I couldn't open your saved kit. Reopen PO-33 Samples to try again; nothing has been changed.";
 const UNREADABLE_KIT = "Your saved kit couldn't be read, so the slots start empty.";
-const UNDO_OFFER_MS = 8000;
 
 export class SamplesModel {
   private snapshot: SamplesSnapshot;
@@ -180,13 +175,7 @@ export class SamplesModel {
     if (!record?.source) return;
     await this.busyWith("Clear Slot", async () => {
       try {
-        const client = await libraryClient();
-        const deleted = await moveToBin(client, po33KitStore, record as KitSlotRecord);
-        offerUndo({
-          message: `Moved “${deleted.name}” to the Recycle Bin.`,
-          onUndo: () => void restoreWithToasts(client, appStores, deleted.entry, deleted.entry.undoToken),
-          closeAfterMs: UNDO_OFFER_MS,
-        });
+        await moveSlotToBin(record as KitSlotRecord);
       } catch (error) {
         log.error(`[Clear Slot] ${errorText(error)}`);
         this.update({ notice: { tone: "error", text: error instanceof UserFacingError ? error.message : CLEAR_FAILED } });
@@ -196,25 +185,16 @@ export class SamplesModel {
 
   /** Plays the slot's sound as the unit will hold it once pitched back. */
   async preview(slot: number): Promise<void> {
-    const prepared = prepareSlot(this.snapshot.kit[slot - 1], { withLongSample: false });
-    if (!prepared) return;
-    await runLabelled("Preview", FRIENDLY_MESSAGES.preview, async () => {
-      const end = await transferPlayer().play(prepared.samples, PREPARED_RATE).ended;
-      if (end.reason === "failed") throw new Error(end.message ?? "the output failed");
-    });
+    await runLabelled("Preview", FRIENDLY_MESSAGES.preview, () => previewSlot(this.snapshot.kit[slot - 1]));
   }
 
   /** "Sample into PO-33": the count-in, then the prepared sound through the app's output. */
   sampleInto(slot: number): void {
     const record = this.snapshot.kit[slot - 1];
-    const prepared = prepareSlot(record, { withLongSample: true });
-    if (!prepared) return;
+    const play = samplingSound(record);
+    if (!play) return;
     this.stopSampling();
     const advice = record.longSample.enabled ? longSampleAdvice(record.longSample.semitones) : null;
-    const play = (): Playing => {
-      const playing = transferPlayer().play(prepared.samples, PREPARED_RATE);
-      return { ended: playing.ended, stop: () => transferPlayer().stop() };
-    };
     const run = new SamplingRun(play, (phase) => {
       if (this.run === run) this.update({ sampling: { slot, phase, advice } });
     });
