@@ -55,10 +55,19 @@ try {
   for (let run = 0; run < RUNS; run++) {
     await app.session.execute(`document.querySelectorAll('.mantine-Notification-closeButton').forEach((b) => b.click());`);
     await until(async () => !(await ui.text()).includes("Saved 16 sounds"), "the last toast to close");
-    const started = Date.now();
-    await ui.click("po33-export-kit");
-    await until(async () => (await ui.text()).includes("Saved 16 sounds to"), "the export's toast", 30000);
-    times.push(Date.now() - started);
+    // Timed inside the page, from the click to the toast, so the driver's polling adds nothing.
+    const ms = await app.session.executeAsync(
+      `const done = arguments[0];
+       const started = performance.now();
+       const observer = new MutationObserver(() => {
+         if (!document.body.innerText.includes("Saved 16 sounds to")) return;
+         observer.disconnect();
+         done(performance.now() - started);
+       });
+       observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+       document.querySelector('[data-testid="po33-export-kit"]').click();`,
+    );
+    times.push(Math.round(ms));
   }
   console.log(`Export Kit in the window, 16 × 2.5 s into Downloads: ${times.map((t) => `${t} ms`).join(", ")} (load average ${loadavg().map((n) => n.toFixed(1)).join(", ")})`);
 } finally {
