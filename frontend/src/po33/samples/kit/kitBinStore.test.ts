@@ -54,9 +54,10 @@ describe("kit slots in the Recycle Bin", () => {
     const { client, kit, store, stores } = await setUp(drums);
     const { entry } = await moveToBin(client, store, slotHolding(kit, "d2") as KitSlotRecord);
     await kit.change((slots) => applyKitAction(slots, { type: "put-sound", slot: 11, source: sound("new", "New") }, 2000));
-    await restoreFromBin(client, stores, entry);
-    // Every drum slot is taken, so it goes to the first free slot.
+    const restored = await restoreFromBin(client, stores, entry);
+    // Every drum slot is taken, so it goes to the first free slot, and says so.
     expect(slotHolding(kit, "d2")?.slot).toBe(1);
+    expect(restored.place).toBe("PO-33 Samples, Slot 1");
 
     const { entry: again } = await moveToBin(client, store, slotHolding(kit, "d2") as KitSlotRecord);
     for (let slot = 1; slot <= 8; slot++) await kit.change((slots) => applyKitAction(slots, { type: "put-sound", slot, source: sound(`m${slot}`, "M") }, 3000));

@@ -51,7 +51,8 @@ export function kitBinStore(kit: () => KitRepository = appKit): AppStore<KitSlot
   return {
     name: KIT_BIN_STORE,
     requiredRoles: ["slot", "samples"],
-    place: (entry) => `PO-33 Samples, Slot ${slotOfEntry(entry) ?? "?"}`,
+    // Where the sound is now, once restored (it may have gone to another slot), else where it was.
+    place: (entry) => `PO-33 Samples, Slot ${kit().current().find(holding(entry.item.origin.recordId))?.slot ?? slotOfEntry(entry) ?? "?"}`,
     async binnedCopy(record): Promise<BinnedCopy> {
       return {
         recordId: record.source.id,
