@@ -42,6 +42,7 @@ export function SlotGrid({ kit, selected, onSelect }: Props) {
                     onClick={() => onSelect(slot.slot)}
                     data-testid={`po33-slot-${slot.slot}`}
                     aria-pressed={slot.slot === selected}
+                    title={slot.source?.name || undefined}
                   >
                     <Text size="xs" c="dimmed">
                       {slot.slot}
