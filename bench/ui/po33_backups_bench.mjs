@@ -18,7 +18,7 @@ import { showPo33Pages } from "../../tests/e2e/lib/po33Pages.mjs";
 import { SAMPLE_RATE, startSoundServer } from "../../tests/e2e/lib/soundServer.mjs";
 import { uiDriver } from "../../tests/e2e/lib/ui.mjs";
 
-const LIVE_RUNS = 2;
+const LIVE_RUNS = Number(process.env.LIVE_RUNS ?? 2);
 const CHUNK = 4 * 1024 * 1024;
 const transmitter = resolve(dirname(binary), "..", "po33", "po33_backup_wav");
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((p / 100) * values.length))];
@@ -36,7 +36,8 @@ const GAPS = `
   window.__gaps = [];
   window.__stopGaps = false;
   let last = performance.now();
-  const tick = (now) => { window.__gaps.push(now - last); last = now; if (!window.__stopGaps) requestAnimationFrame(tick); };
+  window.__gapEnds = [];
+  const tick = (now) => { window.__gaps.push(now - last); window.__gapEnds.push({ at: now, gap: now - last }); last = now; if (!window.__stopGaps) requestAnimationFrame(tick); };
   requestAnimationFrame(tick);`;
 const stopGaps = "window.__stopGaps = true; return window.__gaps.slice(1);";
 
@@ -83,6 +84,7 @@ try {
     input.dispatchEvent(new Event("change", { bubbles: true }));`);
   const run = await until(() => app.session.execute("return window.__run.total === null ? null : window.__run;"), "the 270 s backup's result", 300000);
   const decodeGaps = await app.session.execute(stopGaps);
+  const longGaps = await app.session.execute("return window.__gapEnds.filter((g) => g.gap > 50).map((g) => [Math.round(g.at - window.__run.start), Math.round(g.gap)]);");
   const times = run.moves.map((move) => move.t);
   const waits = times.slice(1).map((t, i) => t - times[i]);
   const stages = [...new Set(run.moves.map((move) => move.label))];
@@ -91,7 +93,7 @@ try {
   console.log(`  progress bar: first move ${times[0]?.toFixed(0)} ms after the file was handed over, ${times.length} moves, longest wait between moves ${Math.max(...waits).toFixed(0)} ms (after ${run.moves[longest]?.fraction} at ${times[longest]?.toFixed(0)} ms), last at ${run.moves.at(-1)?.fraction}`);
   console.log(`  waits of over a second between moves: ${waits.filter((w) => w > 1000).length}`);
   console.log(`  stages shown: ${stages.join(" | ")}`);
-  console.log(`  frame gaps during the decode: ${summary(decodeGaps)}`);
+  console.log(`  frame gaps during the decode: ${summary(decodeGaps)}; over 50 ms, [ms after the hand-over, gap]: ${JSON.stringify(longGaps)}`);
   console.log(`Frame gaps on the idle page (baseline): ${summary(idleGaps)}`);
 
   const stopToResult = [];

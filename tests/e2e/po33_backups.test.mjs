@@ -159,7 +159,10 @@ test("Open Backup WAV refuses a mono file and an MP3 with their texts, and hands
   const transferView = () => app.session.execute(`return document.querySelector('[data-testid="receive-section"]')?.dataset.view ?? null;`);
   await until(async () => ["done", "takes"].includes(await transferView()), "the Transfer page to read the handed file", 30000);
   await picture("po33-backups-handed-to-transfer-default", "receive-section");
-  await openPage();
+  // The Transfer page holds what it read: leaving asks first.
+  await ui.click("nav-po33");
+  if (await ui.waitFor("receive-question", 2000).then(() => true, () => false)) await answer("confirm");
+  await ui.waitFor("page-po33", 30000);
 });
 
 test("a take of another backup is named as different", async () => {
