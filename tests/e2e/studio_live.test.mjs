@@ -1,7 +1,8 @@
 // The Studio's player heard through a real sound server: the app plays into a null sink whose
 // monitor the test records. Sixteenth hats keep their grid while the grid is edited and while
-// the window is hidden; a swung fill never sounds two hits of one lane at once; mutes and solos
-// let through only the sounds they should, told apart by pitch.
+// the window is hidden; a swung fill never sounds two hits of one lane at once; mutes, solos and
+// the faceplate's held solos and lane mutes let through only the sounds they should, told apart
+// by pitch.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -294,7 +295,7 @@ test("swing 12 with fill 3 never sounds two hits of one lane at once", async () 
   assert.ok(sounding.length === 0 || (sounding.length <= MOST_LATE && samples.tickWait / 1000 > LOOK_AHEAD), summary);
 });
 
-test("mutes, solos and a held solo let through only the sounds they should", async () => {
+test("mutes, solos, a held solo and a held lane mute let through only the sounds they should", async () => {
   await stopPlayer();
   await makeTone(LOW, ["200 Hz", "200 Hz"], ["300 ms", "300 ms"]);
   await makeTone(HIGH, ["2 kHz", "2.00 kHz"], ["300 ms", "300 ms"]);
@@ -354,5 +355,19 @@ test("mutes, solos and a held solo let through only the sounds they should", asy
   check(await listen("tones-held-solo-released"), { low: true, high: true }, "the pad let go");
   await focus("key-sound");
   await ui.press("\uE007");
+
+  // A pad held on its own mutes its whole lane while the pattern plays, a soloed sound included.
+  await ui.click("studio-tab-grid");
+  for (const id of [`solo-${LOW}`, `solo-${HIGH}`]) await ui.click(id);
+  await ui.click("studio-tab-pads");
+  await focus(`pad-${LOW}`);
+  await keys([{ type: "keyDown", value: "\uE007" }]);
+  await sleep(400); // the pad's own audition of the sound dies away
+  const laneShown = await app.session.execute(`return [1, 5, 9, 13, 7].map((pad) => document.querySelector('[data-testid="pad-' + pad + '"]').dataset.laneMuted === "true");`);
+  assert.deepEqual(laneShown, [true, true, true, true, false]);
+  check(await listen("tones-held-lane-mute"), { low: false, high: true }, "the low sound's pad held alone, both sounds soloed");
+  await keys([{ type: "keyUp", value: "\uE007" }]);
+  await app.session.call("DELETE", "/actions");
+  check(await listen("tones-held-lane-mute-released"), { low: true, high: true }, "the lane's pad let go");
   await stopPlayer();
 });

@@ -5,7 +5,7 @@ import { factoryDocument, factoryView } from "../model/factory";
 import { StudioStore } from "../state/studioStore";
 import type { StudioApp } from "../studioApp";
 import { StudioContext } from "../useStudio";
-import { momentarySolo } from "./pads/momentarySolo";
+import { momentarySolo } from "./pads/momentaryHolds";
 import { PadsView } from "./PadsView";
 
 const audition = vi.hoisted(() => vi.fn());

@@ -1,5 +1,6 @@
 import { Paper, Stack, Text } from "@mantine/core";
 import { useSyncExternalStore } from "react";
+import { laneOf } from "../model/types";
 import { PlayKey } from "../playback/PlayKey";
 import { useStudioApp, useStudioState } from "../useStudio";
 import { knobRoles, type FaceplateKey, type HoldKey } from "./pads/faceplate";
@@ -7,7 +8,7 @@ import { displayLines } from "./pads/faceplateDisplay";
 import { FaceplateKeyButton, UnavailableKey } from "./pads/FaceplateKeyButton";
 import { Knob } from "./pads/Knob";
 import { KNOB_CONTROLS } from "./pads/knobs";
-import { momentarySolo } from "./pads/momentarySolo";
+import { momentaryLaneMute, momentarySolo } from "./pads/momentaryHolds";
 import { Pad } from "./pads/Pad";
 import { padFaces } from "./pads/padFaces";
 import { useFaceplate } from "./pads/useFaceplate";
@@ -20,6 +21,7 @@ export function PadsView() {
   const app = useStudioApp();
   const { state } = useStudioState();
   const soloHeld = useSyncExternalStore(momentarySolo.subscribe, momentarySolo.getSnapshot);
+  const lanesMuted = useSyncExternalStore(momentaryLaneMute.subscribe, momentaryLaneMute.getSnapshot);
   const { faceplate, press } = useFaceplate(app);
 
   const faces = padFaces(faceplate, state);
@@ -71,7 +73,7 @@ export function PadsView() {
         })}
         {TOP_KEYS.map((name) => <FaceplateKeyButton key={name} {...keyProps(name)} />)}
         {faces.map((face, i) => (
-          <Pad key={i} number={i + 1} face={face} soloHeld={soloHeld.includes(i)} onDown={padDown} onUp={padUp} />
+          <Pad key={i} number={i + 1} face={face} soloHeld={soloHeld.includes(i)} laneMuted={lanesMuted.includes(laneOf(i + 1))} onDown={padDown} onUp={padUp} />
         ))}
         <FaceplateKeyButton {...keyProps("acc")} />
         <UnavailableKey name="fx" reason="Live FX are performed on the device itself" />

@@ -8,7 +8,7 @@ import { errorText } from "../../shell/actions/runAction";
 import { log } from "../../shell/log";
 import { clearStatus, setStatus, statusLine } from "../../shell/status";
 import { setPatternNumber } from "../actions/view";
-import { momentarySolo } from "../components/pads/momentarySolo";
+import { momentaryLaneMute, momentarySolo } from "../components/pads/momentaryHolds";
 import { HIT_SAMPLE_RATE, renderHit } from "../preview/playHit";
 import type { StudioApp } from "../studioApp";
 import { HitCache } from "./hitCache";
@@ -72,7 +72,7 @@ function createPlayer(app: StudioApp): StudioPlayer {
       silenceAll: () => audio?.silenceAll(),
     },
     ticker: workerTicker(),
-    material: (alone) => playMaterial(store.getState(), { heldSolos: momentarySolo.getSnapshot() }, alone),
+    material: (alone) => playMaterial(store.getState(), { heldSolos: momentarySolo.getSnapshot(), heldLaneMutes: momentaryLaneMute.getSnapshot() }, alone),
     kit: () => store.getState().doc.kit,
     onStep: (notice) => feed.push(notice),
     status: {
@@ -98,6 +98,7 @@ function createPlayer(app: StudioApp): StudioPlayer {
     player.materialChanged();
   });
   momentarySolo.subscribe(() => player.materialChanged());
+  momentaryLaneMute.subscribe(() => player.materialChanged());
   onTransferStart(() => player.stop({ silence: true }));
   window.addEventListener("pagehide", () => player.stop());
   return player;

@@ -8,17 +8,20 @@ interface Props {
   number: number;
   face: PadFace;
   soloHeld: boolean;
+  /** Its lane is muted by a pad held down. */
+  laneMuted: boolean;
   onDown: (pad: number) => void;
   onUp: (pad: number) => void;
 }
 
 /** One of the 16 pads: its number, its light and a caption for what it stands for now. */
-export function Pad({ number, face, soloHeld, onDown, onUp }: Props) {
+export function Pad({ number, face, soloHeld, laneMuted, onDown, onUp }: Props) {
   return (
     <UnstyledButton
       className={classes.pad}
       data-light={face.light}
       data-solo={soloHeld || undefined}
+      data-lane-muted={laneMuted || undefined}
       aria-label={face.label}
       aria-pressed={face.light === "on"}
       data-testid={`pad-${number}`}

@@ -30,10 +30,10 @@ function play(events: readonly FaceplateEvent[], from: Faceplate = INITIAL_FACEP
 
 describe("a press of pad 3 in each mode and hold", () => {
   const cases: [string, FaceplateEvent[], FaceplateEffect[]][] = [
-    ["sound mode", [], [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: false }]],
-    ["sound mode, acc armed", tapKey("acc"), [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: true }]],
+    ["sound mode", [], [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: false }, { kind: "holdLaneMute", lane: 2 }]],
+    ["sound mode, acc armed", tapKey("acc"), [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: true }, { kind: "holdLaneMute", lane: 2 }]],
     ["sound held", [down("sound")], [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: false }, { kind: "holdSolo", sound: 2 }]],
-    ["bpm held in sound mode", [down("bpm")], [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: false }]],
+    ["bpm held in sound mode", [down("bpm")], [{ kind: "selectSound", sound: 2 }, { kind: "audition", sound: 2, accented: false }, { kind: "holdLaneMute", lane: 2 }]],
     ["pattern mode", tapKey("pattern"), [{ kind: "choosePattern", pattern: 3 }]],
     ["pattern held", [down("pattern")], [{ kind: "choosePattern", pattern: 3 }]],
     ["write mode", tapKey("write"), [{ kind: "toggleStep", step: 2 }]],
@@ -62,9 +62,25 @@ describe("gestures over time", () => {
     ["a pad held with sound stays soloed after sound is let go, until the pad is",
       [down("sound"), padDown(2), up("sound"), padUp(2)],
       [{ kind: "selectSound", sound: 1 }, { kind: "audition", sound: 1, accented: false }, { kind: "holdSolo", sound: 1 }, { kind: "releaseSolo", sound: 1 }]],
-    ["a pad already down when sound is pressed is not soloed",
+    ["a pad already down when sound is pressed is not soloed, and its lane stays muted until it is let go",
       [padDown(2), down("sound"), padUp(2), up("sound")],
-      [{ kind: "selectSound", sound: 1 }, { kind: "audition", sound: 1, accented: false }]],
+      [{ kind: "selectSound", sound: 1 }, { kind: "audition", sound: 1, accented: false }, { kind: "holdLaneMute", lane: 1 }, { kind: "releaseLaneMute", lane: 1 }]],
+    ["two pads of one lane hold its mute until both are let go; another lane's pad mutes that lane",
+      [padDown(1), padDown(5), padDown(2), padUp(1), padUp(5), padUp(2)],
+      [
+        { kind: "selectSound", sound: 0 }, { kind: "audition", sound: 0, accented: false }, { kind: "holdLaneMute", lane: 0 },
+        { kind: "selectSound", sound: 4 }, { kind: "audition", sound: 4, accented: false },
+        { kind: "selectSound", sound: 1 }, { kind: "audition", sound: 1, accented: false }, { kind: "holdLaneMute", lane: 1 },
+        { kind: "releaseLaneMute", lane: 0 },
+        { kind: "releaseLaneMute", lane: 1 },
+      ]],
+    ["losing the faceplate lets go of every held lane mute",
+      [padDown(4), padDown(8), { type: "releaseAll" }],
+      [
+        { kind: "selectSound", sound: 3 }, { kind: "audition", sound: 3, accented: false }, { kind: "holdLaneMute", lane: 3 },
+        { kind: "selectSound", sound: 7 }, { kind: "audition", sound: 7, accented: false },
+        { kind: "releaseLaneMute", lane: 3 },
+      ]],
     ["losing the faceplate ends the solos and keeps the chain tapped so far",
       [down("sound"), padDown(3), latch("pattern"), up("pattern"), ...tap(7), ...tap(8), { type: "releaseAll" }],
       [

@@ -1,4 +1,4 @@
-import { MAX_CHAIN } from "../../model/types";
+import { laneOf, MAX_CHAIN } from "../../model/types";
 
 // The faceplate's keys and pads as a state machine. Pressing and letting go of keys and pads
 // moves it from one state to the next and yields the effects the view then carries out on the
@@ -6,7 +6,8 @@ import { MAX_CHAIN } from "../../model/types";
 //
 // The pads serve one of three modes: "sound" (pick and hear sounds), "pattern" (switch
 // patterns) and "write" (the pads are the 16 steps of the selected sound). Keys held down
-// change what a pad press means: sound + pad solos the pad while it is held, pattern + taps
+// change what a pad press means: a pad held alone mutes its lane (sound n is in lane (n − 1) mod
+// 4), sound + pad solos the pad while it is held, pattern + taps
 // make a chain, write + pattern + pad copies the pattern there, bpm turns the knobs into swing
 // and tempo. A mouse can hold only one thing at a time, so a key can also be latched: it then
 // stays held until it is pressed again.
@@ -31,6 +32,8 @@ export interface Faceplate {
   readonly chainTaps: readonly number[];
   /** Pads (1..16) held down with sound held: soloed until they are let go. */
   readonly soloPads: readonly number[];
+  /** Pads (1..16) held down on their own in sound mode: each mutes its lane until let go. */
+  readonly laneMutePads: readonly number[];
 }
 
 export type FaceplateEvent =
@@ -47,6 +50,9 @@ export type FaceplateEffect =
   | { readonly kind: "audition"; readonly sound: number; readonly accented: boolean }
   | { readonly kind: "holdSolo"; readonly sound: number }
   | { readonly kind: "releaseSolo"; readonly sound: number }
+  /** Lanes are 0..3: pad n is in lane (n − 1) mod 4, as its sound is. */
+  | { readonly kind: "holdLaneMute"; readonly lane: number }
+  | { readonly kind: "releaseLaneMute"; readonly lane: number }
   | { readonly kind: "choosePattern"; readonly pattern: number }
   | { readonly kind: "makeChain"; readonly patterns: readonly number[] }
   | { readonly kind: "toggleStep"; readonly step: number }
@@ -58,7 +64,7 @@ export interface FaceplateStep {
   readonly effects: readonly FaceplateEffect[];
 }
 
-export const INITIAL_FACEPLATE: Faceplate = { mode: "sound", accent: false, held: {}, chainTaps: [], soloPads: [] };
+export const INITIAL_FACEPLATE: Faceplate = { mode: "sound", accent: false, held: {}, chainTaps: [], soloPads: [], laneMutePads: [] };
 
 export type KnobRole = "pitch" | "morph" | "swing" | "tempo";
 
@@ -166,24 +172,41 @@ function padDown(faceplate: Faceplate, pad: number): FaceplateStep {
         { kind: "selectSound", sound: index },
         { kind: "audition", sound: index, accented: faceplate.accent },
       ];
-      if (!faceplate.held.sound || faceplate.soloPads.includes(pad)) return { faceplate, effects };
-      return { faceplate: { ...faceplate, soloPads: [...faceplate.soloPads, pad] }, effects: [...effects, { kind: "holdSolo", sound: index }] };
+      if (faceplate.held.sound) {
+        if (faceplate.soloPads.includes(pad)) return { faceplate, effects };
+        return { faceplate: { ...faceplate, soloPads: [...faceplate.soloPads, pad] }, effects: [...effects, { kind: "holdSolo", sound: index }] };
+      }
+      // A pad held on its own mutes its lane while the pattern plays, as on the device; a second
+      // pad of the same lane adds nothing until both are let go.
+      if (faceplate.laneMutePads.includes(pad)) return { faceplate, effects };
+      const laneHeld = faceplate.laneMutePads.some((held) => laneOf(held) === laneOf(pad));
+      const next = { ...faceplate, laneMutePads: [...faceplate.laneMutePads, pad] };
+      return { faceplate: next, effects: laneHeld ? effects : [...effects, { kind: "holdLaneMute", lane: laneOf(pad) }] };
     }
   }
 }
 
 function padUp(faceplate: Faceplate, pad: number): FaceplateStep {
-  if (!faceplate.soloPads.includes(pad)) return still(faceplate);
-  return {
-    faceplate: { ...faceplate, soloPads: faceplate.soloPads.filter((p) => p !== pad) },
-    effects: [{ kind: "releaseSolo", sound: pad - 1 }],
-  };
+  if (faceplate.soloPads.includes(pad)) {
+    return {
+      faceplate: { ...faceplate, soloPads: faceplate.soloPads.filter((p) => p !== pad) },
+      effects: [{ kind: "releaseSolo", sound: pad - 1 }],
+    };
+  }
+  if (!faceplate.laneMutePads.includes(pad)) return still(faceplate);
+  const laneMutePads = faceplate.laneMutePads.filter((p) => p !== pad);
+  const laneStillHeld = laneMutePads.some((held) => laneOf(held) === laneOf(pad));
+  return { faceplate: { ...faceplate, laneMutePads }, effects: laneStillHeld ? [] : [{ kind: "releaseLaneMute", lane: laneOf(pad) }] };
 }
 
-/** Ends every hold and solo. A chain tapped so far is kept; nothing counts as a tap. */
+/** Ends every hold, solo and lane mute. A chain tapped so far is kept; nothing counts as a tap. */
 function releaseAll(faceplate: Faceplate): FaceplateStep {
-  const effects: FaceplateEffect[] = faceplate.soloPads.map((pad) => ({ kind: "releaseSolo", sound: pad - 1 }));
-  let next: Faceplate = { ...faceplate, soloPads: [] };
+  const lanes = [...new Set(faceplate.laneMutePads.map(laneOf))];
+  const effects: FaceplateEffect[] = [
+    ...faceplate.soloPads.map((pad): FaceplateEffect => ({ kind: "releaseSolo", sound: pad - 1 })),
+    ...lanes.map((lane): FaceplateEffect => ({ kind: "releaseLaneMute", lane })),
+  ];
+  let next: Faceplate = { ...faceplate, soloPads: [], laneMutePads: [] };
   for (const key of Object.keys(faceplate.held) as HoldKey[]) {
     const step = release(next, key, false);
     next = step.faceplate;

@@ -5,7 +5,7 @@ import { selectSound, setPatternNumber } from "../../actions/view";
 import { auditionPad } from "../../studioActions";
 import type { StudioApp } from "../../studioApp";
 import type { FaceplateEffect } from "./faceplate";
-import { momentarySolo } from "./momentarySolo";
+import { momentaryLaneMute, momentarySolo } from "./momentaryHolds";
 
 /** Carries out what a faceplate press asked for on the Studio. */
 export function runFaceplateEffect(app: StudioApp, effect: FaceplateEffect): void {
@@ -22,6 +22,12 @@ export function runFaceplateEffect(app: StudioApp, effect: FaceplateEffect): voi
       return;
     case "releaseSolo":
       momentarySolo.release(effect.sound);
+      return;
+    case "holdLaneMute":
+      momentaryLaneMute.hold(effect.lane);
+      return;
+    case "releaseLaneMute":
+      momentaryLaneMute.release(effect.lane);
       return;
     case "choosePattern":
       store.dispatch(setPatternNumber, effect.pattern);
