@@ -6,8 +6,16 @@ import { useInputs } from "./hooks";
 /** The picker's value standing for the default input (a Select value must be a string). */
 const DEFAULT_VALUE = "\u0000default";
 
+interface Props {
+  store: InputStore;
+  disabled?: boolean;
+  /** What the page calls the input ("Input Device" unless it needs a particular kind). */
+  label?: string;
+  placeholder?: string;
+}
+
 /** Input Device: the system's inputs, Rescan Inputs, the unnamed-inputs hint and the disconnect notice. */
-export function InputDevicePicker({ store, disabled = false }: { store: InputStore; disabled?: boolean }) {
+export function InputDevicePicker({ store, disabled = false, label = "Input Device", placeholder }: Props) {
   const inputs = useInputs(store);
   const shown = shownOption(inputs.chosenId, inputs.options);
   const data = inputs.options.map((option) => ({ value: option.id ?? DEFAULT_VALUE, label: option.label }));
@@ -15,7 +23,8 @@ export function InputDevicePicker({ store, disabled = false }: { store: InputSto
     <Stack gap="xs" data-testid="input-device">
       <Group gap="xs" align="flex-end" wrap="nowrap">
         <Select
-          label="Input Device"
+          label={label}
+          placeholder={placeholder}
           data={data}
           value={shown ? (shown.id ?? DEFAULT_VALUE) : null}
           onChange={(value) => value !== null && store.choose(value === DEFAULT_VALUE ? null : value)}

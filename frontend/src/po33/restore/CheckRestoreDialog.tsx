@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { CaptureStatus, InputDevicePicker, InputLevelMeter, useCaptureSnapshot } from "../../capture";
 import { AppModal } from "../../shell/frame/AppModal";
 import type { SavedBackup } from "../saved/backupRecord";
+import { STEREO_INPUT } from "../shared";
 import { checkStep, type CheckState } from "./checkFlow";
 import { CHECK_CAPTURE, CheckSession } from "./checkSession";
 import { checkResultText, CHECK_TEXTS as T } from "./checkTexts";
@@ -40,7 +41,7 @@ export function CheckRestoreDialog({ backup, onClose }: { backup: SavedBackup; o
                 {state.notice.body}
               </Alert>
             )}
-            <InputDevicePicker store={inputs} />
+            <InputDevicePicker store={inputs} {...STEREO_INPUT} />
             <Group justify="flex-end">
               <Button onClick={() => void session.record()} data-testid="check-record">
                 {T.record}

@@ -5,3 +5,6 @@ export const PO33 = "PO\u201133";
 
 /** The keys that start a backup on the unit. */
 export const START_KEYS = "press write + sound";
+
+/** The input picker of a backup or a restore check, which needs a stereo line in. */
+export const STEREO_INPUT = { label: "Stereo Input", placeholder: "Select a line in or audio interface" } as const;

@@ -8,5 +8,5 @@ export { po33ErrorText, CANT_READ_FILE, COULDNT_DECODE, type ErrorContext, type 
 export { writeStereoWav24, wavDuration, wavLayout, toPcm24, type WavLayout } from "./stereoWav";
 export { cleanExportName, EMPTY_NAME } from "./exportName";
 export { classifyChannels, channelErrorCode, type ChannelClass } from "./channels";
-export { PO33, START_KEYS } from "./device";
+export { PO33, START_KEYS, STEREO_INPUT } from "./device";
 export { binaryAnswer } from "./binary";

@@ -3,6 +3,7 @@ import { CaptureStatus, InputDevicePicker, InputLevelMeter, LevelHistory, type C
 import type { InputStore } from "../../../capture";
 import { PO33_CAPTURE } from "../backupsSession";
 import { OPEN_WAV, RECORD_STEPS, RECORD_TITLE } from "../texts";
+import { STEREO_INPUT } from "../../shared";
 import { OpenWavButton } from "../../../transfer/receive/components/OpenWavButton";
 
 interface Props {
@@ -28,7 +29,7 @@ export function RecordCard({ snapshot, inputs, busy, onRecord, onRecordNow, onSt
             <List.Item key={step}>{step}</List.Item>
           ))}
         </List>
-        <InputDevicePicker store={inputs} disabled={capturing} />
+        <InputDevicePicker store={inputs} disabled={capturing} {...STEREO_INPUT} />
         <InputLevelMeter levels={snapshot.levels} />
         <Group gap="sm" align="center">
           {!capturing && (
