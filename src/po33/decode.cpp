@@ -81,7 +81,7 @@ CommandResult answer_whole_take(TakePtr take, const po33_decode_report &report, 
 // error after the take is kept names it, so the interface can offer it to the next take.
 CommandResult keep_and_merge(TakePtr take, const std::vector<std::uint32_t> &named, const po33_decode_report &report,
                              const Recording &recording, AppState &state, ProgressReporter &progress) {
-    auto kept = std::make_shared<const Take>(Take{std::move(take), recording.frames, recording.sample_rate});
+    auto kept = std::make_shared<const Take>(Take{std::move(take), recording.frames, recording.sample_rate, report.channel_order == 1});
     auto admitted = state.emplace<TakeStore>().admit(named, kept);
     if (!admitted) return fail(admitted.error());
     const std::uint32_t id = admitted->new_id;

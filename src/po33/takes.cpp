@@ -23,7 +23,59 @@ struct CopiesFree {
     void operator()(po33_merge_copy *copies) const { po33_merge_copies_free(copies, nullptr); }
 };
 
+// The carrier phase of each recording channel (left, right) of a take at a nibble of its stream,
+// in quarter turns from the start packet: every nibble is the two channels' phase steps.
+std::array<std::uint8_t, 2> phase_at(const Take &take, std::uint64_t nibble) {
+    std::size_t length = 0;
+    const std::uint8_t *coded = po33_take_coded(take.take.get(), &length);
+    unsigned high = 0, low = 0;
+    for (std::uint64_t i = 0; i < nibble && i / 2 < length; i++) {
+        const unsigned value = i % 2 == 0 ? coded[i / 2] & 0x0F : coded[i / 2] >> 4;
+        high += value >> 2;
+        low += value & 3;
+    }
+    const auto h = static_cast<std::uint8_t>(high % 4), l = static_cast<std::uint8_t>(low % 4);
+    return take.channels_swapped ? std::array<std::uint8_t, 2>{l, h} : std::array<std::uint8_t, 2>{h, l};
+}
+
+// The stream position of the packet that starts at `frame` in take `take`, the packet a stretch
+// of the plan begins with.
+std::optional<std::uint64_t> packet_starting_at(const std::vector<PacketCopy> &copies, std::size_t take,
+                                                std::uint64_t frame, std::uint64_t *packet) {
+    for (const PacketCopy &copy : copies) {
+        if (copy.take == take && copy.start_frame >= 0 && std::llround(copy.start_frame) == static_cast<long long>(frame)) {
+            *packet = copy.packet;
+            return copy.nibble_position;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> nibble_of(const std::vector<PacketCopy> &copies, std::size_t take, std::uint64_t packet) {
+    for (const PacketCopy &copy : copies) {
+        if (copy.take == take && copy.packet == packet) return copy.nibble_position;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+void align_phases(std::vector<JoinSegment> &segments, const std::vector<PacketCopy> &copies,
+                  const std::vector<std::shared_ptr<const Take>> &takes) {
+    for (std::size_t i = 1; i < segments.size(); i++) {
+        const JoinSegment &before = segments[i - 1];
+        JoinSegment &after = segments[i];
+        std::uint64_t packet = 0;
+        const auto entering = packet_starting_at(copies, after.take, after.start_frame, &packet);
+        const auto leaving = entering ? nibble_of(copies, before.take, packet) : std::nullopt;
+        if (!entering || !leaving) continue; // the plan cuts only at packets both takes carry
+        const auto from = phase_at(*takes.at(before.take), *leaving);
+        const auto to = phase_at(*takes.at(after.take), *entering);
+        for (std::size_t channel = 0; channel < 2; channel++)
+            after.quarter_turns[channel] =
+                static_cast<std::uint8_t>((before.quarter_turns[channel] + 4 + from[channel] - to[channel]) % 4);
+    }
+}
 
 std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> &copies, std::uint64_t packet_count,
                                                   const std::vector<std::uint64_t> &frame_counts) {
@@ -115,11 +167,13 @@ Result<Merged, Po33Error> merge(const std::vector<std::shared_ptr<const Take>> &
     }
     merged.copies.reserve(copy_count);
     for (std::size_t i = 0; i < copy_count; i++)
-        merged.copies.push_back({copies[i].packet_index, copies[i].take_index, copies[i].start_frame});
+        merged.copies.push_back(
+            {copies[i].packet_index, copies[i].take_index, copies[i].start_frame, copies[i].nibble_position});
 
     auto plan = join_plan(merged.copies, merged.report.packets, frame_counts);
     if (!plan)
         return fail(make_error("takes-incomplete", "the takes merge, but no recording joined from them carries every packet"));
+    align_phases(*plan, merged.copies, takes);
     merged.joined = std::move(*plan);
     return merged;
 }

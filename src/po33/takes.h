@@ -11,6 +11,7 @@
 #include "po/po33_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@ struct Take {
     TakePtr take;
     std::uint64_t frames = 0;
     std::uint32_t sample_rate = 0;
+    bool channels_swapped = false; // the right channel carried each nibble's high two bits
 };
 
 template <class Item> class Store {
@@ -101,6 +103,7 @@ struct PacketCopy {
     std::uint64_t packet = 0;
     std::uint64_t take = 0;
     double start_frame = 0;
+    std::uint64_t nibble_position = 0; // where the packet starts in the take's stream
 };
 
 // One stretch of a take's recording, [start_frame, end_frame).
@@ -108,6 +111,10 @@ struct JoinSegment {
     std::size_t take = 0;
     std::uint64_t start_frame = 0;
     std::uint64_t end_frame = 0;
+    // Quarter turns by which the stretch's carrier (left, right channel) is turned so that it
+    // goes on from the stretch before it: the data rides on the phase steps between symbols, and
+    // a take that went through damage carries on at another phase than the take before the cut.
+    std::array<std::uint8_t, 2> quarter_turns{};
 
     bool operator==(const JoinSegment &) const = default;
 };
@@ -119,6 +126,12 @@ struct JoinSegment {
 // such recording exists (a packet no take carries, or switch points that would overlap).
 std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> &copies, std::uint64_t packet_count,
                                                   const std::vector<std::uint64_t> &frame_counts);
+
+// Sets each stretch's quarter turns so that every cut keeps the carrier's phase: the phase of a
+// take at a packet start, in quarter turns from the start packet, is the sum of the phase steps
+// its stream decided before that packet, per channel. The first stretch is not turned.
+void align_phases(std::vector<JoinSegment> &segments, const std::vector<PacketCopy> &copies,
+                  const std::vector<std::shared_ptr<const Take>> &takes);
 
 struct Merged {
     BackupPtr backup;

@@ -1,0 +1,109 @@
+// The recording joined from kept takes along the merge's plan must decode, by itself, to exactly
+// the merged body: it is what a restore plays back to the unit.
+#include "support/command_harness.h"
+#include "support/po33_transmitter.h"
+#include "support/wav_fixture.h"
+
+#include "po/po_dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace voltane::commands;
+using po33cmdtest::CommandHarness;
+using po33cmdtest::error_of;
+using po33cmdtest::wav_of_recording;
+using po33cmdtest::WavFormat;
+using po33test::TransmitOptions;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+const std::vector<std::uint8_t> &coded_body() {
+    static const std::vector<std::uint8_t> body = po33test::random_coded_body(7000, 21);
+    return body;
+}
+
+WavFormat twenty_four_bit() {
+    WavFormat format;
+    format.bits = 24;
+    return format;
+}
+
+// One channel of a recording turned by `quarter_turns` quarter turns of its carrier: the real
+// part of its analytic signal times j^quarter_turns. The whole take is turned before it is cut,
+// so the cut itself adds no edge to the transform.
+void turn_channel(po33test::Recording &recording, int channel, int quarter_turns) {
+    if (quarter_turns % 4 == 0) return;
+    std::vector<double> samples(recording.frames);
+    for (std::size_t i = 0; i < recording.frames; i++) samples[i] = recording.samples[2 * i + channel];
+    std::vector<po_complex> analytic(po_next_pow2(recording.frames));
+    po_allocator heap{};
+    ASSERT_EQ(po_allocator_resolve(nullptr, &heap), 0);
+    ASSERT_EQ(po_analytic(samples.data(), samples.size(), analytic.data(), analytic.size(), &heap), 0);
+    for (std::size_t i = 0; i < recording.frames; i++) {
+        const po_complex z = analytic[i];
+        const double turned[4] = {z.re, -z.im, -z.re, z.im};
+        recording.samples[2 * i + channel] = static_cast<float>(turned[quarter_turns % 4]);
+    }
+}
+
+// The takes' stretches, each turned as the plan says, laid end to end as the page joins them.
+std::vector<std::uint8_t> joined_wav(const ojson &segments, const std::vector<po33test::Recording> &takes) {
+    po33test::Recording joined = takes.front();
+    joined.samples.clear();
+    for (const auto &segment : segments) {
+        po33test::Recording take = takes.at(segment["take"].get<std::size_t>() - 1);
+        for (int channel = 0; channel < 2; channel++) turn_channel(take, channel, segment["quarterTurns"][channel].get<int>());
+        joined.samples.insert(joined.samples.end(), take.samples.begin() + 2 * segment["startFrame"].get<std::ptrdiff_t>(),
+                              take.samples.begin() + 2 * segment["endFrame"].get<std::ptrdiff_t>());
+    }
+    joined.frames = joined.samples.size() / 2;
+    return wav_of_recording(joined, twenty_four_bit());
+}
+
+struct Case {
+    const char *name;
+    TransmitOptions first;
+    TransmitOptions second;
+};
+
+TransmitOptions damaged(std::size_t byte, double symbol_phase, double silence, double noise = 0) {
+    TransmitOptions options;
+    options.damage_byte = byte;
+    options.damage_bytes = 3;
+    options.symbol_phase = symbol_phase;
+    options.silence_before = silence;
+    options.noise = noise;
+    options.seed = static_cast<std::uint32_t>(byte);
+    return options;
+}
+
+} // namespace
+
+TEST(Po33JoinedRecording, DecodesToExactlyTheMergedBody) {
+    const std::vector<Case> cases = {
+        {"same timing", damaged(1200, 0.3, 0.2), damaged(5000, 0.3, 0.2)},
+        {"other symbol phase and start", damaged(1200, 0.1, 0.2), damaged(5000, 0.75, 0.37)},
+        {"noisy", damaged(4000, 0.6, 0.31, 0.05), damaged(900, 0.2, 0.12, 0.05)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandHarness harness;
+        const std::vector<po33test::Recording> takes = {po33test::transmit(coded_body(), c.first),
+                                                        po33test::transmit(coded_body(), c.second)};
+        ASSERT_EQ(error_of(harness.raw("po33_decode_take", wav_of_recording(takes[0], twenty_four_bit())))["take"], 1);
+        Response merged =
+            harness.raw("po33_decode_take", wav_of_recording(takes[1], twenty_four_bit()), {{"po33-takes", "1"}});
+        const auto *answer = std::get_if<FramedAnswer>(&merged);
+        ASSERT_NE(answer, nullptr) << error_of(merged).dump();
+        const ojson &joined = answer->header["merge"]["joined"];
+        ASSERT_GE(joined.size(), 2u) << joined.dump();
+
+        Response decoded = harness.raw("po33_decode_wav", joined_wav(joined, takes));
+        const auto *joined_answer = std::get_if<FramedAnswer>(&decoded);
+        ASSERT_NE(joined_answer, nullptr) << error_of(decoded).dump() << " joined " << joined.dump();
+        EXPECT_EQ(joined_answer->body, answer->body);
+    }
+}
