@@ -197,11 +197,11 @@ test("a damaged first take waits across a restart and a second take completes it
   await openWav(second);
   await showing(["done"]);
   assert.equal(await ui.textOf("po33-result-summary"), `${filled(whole.inspection.patterns)} of 16 pattern slots and ${filled(whole.inspection.sounds)} of 136 sound slots hold data.`);
-  // The two takes join into one body, but a recording spliced from them at a packet start does
-  // not decode to it (each take's carrier phase drifts apart after its own damage), so the page
-  // says it can't restore the unit rather than keep a recording that would not play back exactly.
-  assert.equal(await app.session.execute(`return document.querySelector('[data-testid="po33-result"]').dataset.restorable;`), "false");
-  assert.match(await ui.textOf("po33-result-cant-restore"), /^The takes couldn't be joined into one recording that plays back exactly, so this backup can't restore the PO\u201133\./);
+  // The two takes join into one body, and the recording joined from them (the later stretch's
+  // carrier turned to run on from the take before) decodes back to exactly that body, so it can
+  // restore the unit.
+  assert.equal(await app.session.execute(`return document.querySelector('[data-testid="po33-result"]').dataset.restorable;`), "true");
+  assert.equal(await ui.present("po33-result-cant-restore"), false);
 
   // The result isn't saved: leaving asks, Keep stays and Discard leaves without it.
   await ui.click("nav-settings");

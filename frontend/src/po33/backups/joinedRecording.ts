@@ -1,7 +1,9 @@
 import { wavLayout, type Po33Joined, type WavLayout } from "../shared";
+import { copyTurned } from "./carrierTurn";
 
 // The recording that plays a merged backup back exactly: stretches of the takes laid end to end
-// as the back end's join plan says, copied byte for byte from the takes' WAV data.
+// as the back end's join plan says, copied byte for byte from the takes' WAV data, or with their
+// carrier turned where the plan says so that the phase runs on across each cut.
 
 const HEADER_BYTES = 44;
 
@@ -33,7 +35,8 @@ function header(layout: WavLayout, dataBytes: number): Uint8Array {
 /**
  * The WAV of `segments` cut from the takes' WAVs (`takes` maps a take id to its file). Null when
  * there are no segments, a take is missing or not a WAV, the takes differ in channels, rate or
- * bit depth, or a segment does not lie inside its take.
+ * bit depth, a segment does not lie inside its take, or a stretch to be turned is in a sample
+ * format that can't be turned.
  */
 export function joinedRecording(segments: readonly Po33Joined[], takes: ReadonlyMap<number, Uint8Array>): Uint8Array | null {
   if (segments.length === 0) return null;
@@ -55,13 +58,16 @@ export function joinedRecording(segments: readonly Po33Joined[], takes: Readonly
   const out = new Uint8Array(HEADER_BYTES + dataBytes);
   out.set(header(format, dataBytes));
   let at = HEADER_BYTES;
-  for (const { take, startFrame, endFrame } of segments) {
+  for (const { take, startFrame, endFrame, quarterTurns = [0, 0] as const } of segments) {
     const layout = layouts.get(take) as WavLayout;
     const block = (layout.bitsPerSample / 8) * layout.channels;
     const wav = takes.get(take) as Uint8Array;
-    const piece = wav.subarray(layout.dataOffset + startFrame * block, layout.dataOffset + endFrame * block);
-    out.set(piece, at);
-    at += piece.length;
+    if (quarterTurns.some((turns) => turns % 4 !== 0)) {
+      if (!copyTurned(wav, layout, startFrame, endFrame, quarterTurns, out, at)) return null;
+    } else {
+      out.set(wav.subarray(layout.dataOffset + startFrame * block, layout.dataOffset + endFrame * block), at);
+    }
+    at += (endFrame - startFrame) * block;
   }
   return out;
 }

@@ -12,6 +12,8 @@ export interface Po33Joined {
   take: number;
   startFrame: number;
   endFrame: number;
+  /** Quarter turns of the stretch's carrier (left, right) that keep the phase running across the cut. */
+  quarterTurns?: readonly [number, number];
 }
 
 export type Po33DecodeResult = {
