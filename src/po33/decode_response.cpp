@@ -39,7 +39,7 @@ ojson merge_json(const Merged &merged, const std::vector<std::uint32_t> &ids) {
     for (const JoinSegment &segment : merged.joined) {
         joined.push_back(
             {{"take", ids.at(segment.take)}, {"startFrame", segment.start_frame}, {"endFrame", segment.end_frame},
-             {"quarterTurns", segment.quarter_turns}});
+             {"carrierTurns", segment.carrier_turns}});
     }
     return {{"takes", ids},
             {"singleCopyPackets", merged.report.single_copy_packets},

@@ -25,7 +25,7 @@ struct CopiesFree {
 
 // The carrier phase of each recording channel (left, right) of a take at a nibble of its stream,
 // in quarter turns from the start packet: every nibble is the two channels' phase steps.
-std::array<std::uint8_t, 2> phase_at(const Take &take, std::uint64_t nibble) {
+std::array<int, 2> phase_at(const Take &take, std::uint64_t nibble) {
     std::size_t length = 0;
     const std::uint8_t *coded = po33_take_coded(take.take.get(), &length);
     unsigned high = 0, low = 0;
@@ -34,28 +34,24 @@ std::array<std::uint8_t, 2> phase_at(const Take &take, std::uint64_t nibble) {
         high += value >> 2;
         low += value & 3;
     }
-    const auto h = static_cast<std::uint8_t>(high % 4), l = static_cast<std::uint8_t>(low % 4);
-    return take.channels_swapped ? std::array<std::uint8_t, 2>{l, h} : std::array<std::uint8_t, 2>{h, l};
+    const int h = static_cast<int>(high % 4), l = static_cast<int>(low % 4);
+    return take.channels_swapped ? std::array<int, 2>{l, h} : std::array<int, 2>{h, l};
 }
 
-// The stream position of the packet that starts at `frame` in take `take`, the packet a stretch
-// of the plan begins with.
-std::optional<std::uint64_t> packet_starting_at(const std::vector<PacketCopy> &copies, std::size_t take,
-                                                std::uint64_t frame, std::uint64_t *packet) {
+// The copy of take `take` that a stretch of the plan starts with: the packet starting at `frame`.
+const PacketCopy *copy_starting_at(const std::vector<PacketCopy> &copies, std::size_t take, std::uint64_t frame) {
     for (const PacketCopy &copy : copies) {
-        if (copy.take == take && copy.start_frame >= 0 && std::llround(copy.start_frame) == static_cast<long long>(frame)) {
-            *packet = copy.packet;
-            return copy.nibble_position;
-        }
+        if (copy.take == take && copy.start_frame >= 0 && std::llround(copy.start_frame) == static_cast<long long>(frame))
+            return &copy;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<std::uint64_t> nibble_of(const std::vector<PacketCopy> &copies, std::size_t take, std::uint64_t packet) {
+const PacketCopy *copy_of(const std::vector<PacketCopy> &copies, std::size_t take, std::uint64_t packet) {
     for (const PacketCopy &copy : copies) {
-        if (copy.take == take && copy.packet == packet) return copy.nibble_position;
+        if (copy.take == take && copy.packet == packet) return &copy;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 } // namespace
@@ -65,15 +61,22 @@ void align_phases(std::vector<JoinSegment> &segments, const std::vector<PacketCo
     for (std::size_t i = 1; i < segments.size(); i++) {
         const JoinSegment &before = segments[i - 1];
         JoinSegment &after = segments[i];
-        std::uint64_t packet = 0;
-        const auto entering = packet_starting_at(copies, after.take, after.start_frame, &packet);
-        const auto leaving = entering ? nibble_of(copies, before.take, packet) : std::nullopt;
-        if (!entering || !leaving) continue; // the plan cuts only at packets both takes carry
-        const auto from = phase_at(*takes.at(before.take), *leaving);
-        const auto to = phase_at(*takes.at(after.take), *entering);
-        for (std::size_t channel = 0; channel < 2; channel++)
-            after.quarter_turns[channel] =
-                static_cast<std::uint8_t>((before.quarter_turns[channel] + 4 + from[channel] - to[channel]) % 4);
+        const PacketCopy *entering = copy_starting_at(copies, after.take, after.start_frame);
+        const PacketCopy *leaving = entering ? copy_of(copies, before.take, entering->packet) : nullptr;
+        if (!entering || !leaving) continue; // the plan only cuts at packets both takes carry
+        const auto from = phase_at(*takes.at(before.take), leaving->nibble_position);
+        const auto to = phase_at(*takes.at(after.take), entering->nibble_position);
+        const po33_take *entering_take = takes.at(after.take)->take.get();
+        const double symbol = po33_take_nibble_frame(entering_take, entering->nibble_position + 1) -
+                              po33_take_nibble_frame(entering_take, entering->nibble_position);
+        // Frames by which the entering take's symbols come late after the cut.
+        const double late = (entering->start_frame - static_cast<double>(after.start_frame)) -
+                            (leaving->start_frame - static_cast<double>(before.end_frame));
+        const double timing_turn = symbol > 0 ? late / symbol : 0;
+        for (std::size_t channel = 0; channel < 2; channel++) {
+            const double turns = before.carrier_turns[channel] + (from[channel] - to[channel]) / 4.0 + timing_turn;
+            after.carrier_turns[channel] = turns - std::floor(turns);
+        }
     }
 }
 

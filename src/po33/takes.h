@@ -111,10 +111,12 @@ struct JoinSegment {
     std::size_t take = 0;
     std::uint64_t start_frame = 0;
     std::uint64_t end_frame = 0;
-    // Quarter turns by which the stretch's carrier (left, right channel) is turned so that it
-    // goes on from the stretch before it: the data rides on the phase steps between symbols, and
-    // a take that went through damage carries on at another phase than the take before the cut.
-    std::array<std::uint8_t, 2> quarter_turns{};
+    // How far the stretch's carrier (left, right channel) is turned, as a fraction 0..1 of a full
+    // turn, so that it goes on from the stretch before it at the cut: the data rides on the phase
+    // steps between symbols, a take that went through damage carries on at another phase than the
+    // take before the cut, and a cut at whole frames leaves the two takes' symbols up to a frame
+    // apart, which at about six frames per symbol is a large part of a turn.
+    std::array<double, 2> carrier_turns{};
 
     bool operator==(const JoinSegment &) const = default;
 };
@@ -127,9 +129,11 @@ struct JoinSegment {
 std::optional<std::vector<JoinSegment>> join_plan(const std::vector<PacketCopy> &copies, std::uint64_t packet_count,
                                                   const std::vector<std::uint64_t> &frame_counts);
 
-// Sets each stretch's quarter turns so that every cut keeps the carrier's phase: the phase of a
+// Sets each stretch's carrier turns so that every cut keeps the carrier's phase: the phase of a
 // take at a packet start, in quarter turns from the start packet, is the sum of the phase steps
-// its stream decided before that packet, per channel. The first stretch is not turned.
+// its stream decided before that packet, per channel; to that comes the part of a symbol by which
+// the entering take's packet start falls off the whole frame where the cut is made, compared with
+// the leaving take's. The first stretch is not turned.
 void align_phases(std::vector<JoinSegment> &segments, const std::vector<PacketCopy> &copies,
                   const std::vector<std::shared_ptr<const Take>> &takes);
 
