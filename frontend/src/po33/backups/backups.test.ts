@@ -267,12 +267,12 @@ describe("joinedRecording", () => {
     expect(Array.from(joined.subarray(44 + 3 * 6, 44 + 3 * 6 + 3))).toEqual(Array.from(take(0.5, 1).subarray(44, 47)));
   });
 
-  it("turns a stretch's carrier by the plan's quarter turns, each channel on its own", () => {
+  it("turns a stretch's carrier as far as the plan says, each channel on its own", () => {
     // A carrier near the backup's, at phase 0.3 rad in both channels of a one-second take.
     const frames = RATE;
     const carrier = (phase: number) => Float32Array.from({ length: frames }, (_, n) => 0.5 * Math.cos((2 * Math.PI * 7812.5 * n) / RATE + phase));
     const wav = writeStereoWav24(carrier(0.3), carrier(0.3), RATE);
-    const joined = joinedRecording([{ take: 1, startFrame: 1000, endFrame: 3000, quarterTurns: [1, 2] }], new Map([[1, wav]])) as Uint8Array;
+    const joined = joinedRecording([{ take: 1, startFrame: 1000, endFrame: 3000, carrierTurns: [0.25, 0.6] }], new Map([[1, wav]])) as Uint8Array;
     const layout = wavLayout(joined);
     expect(layout?.frames).toBe(2000);
     const sample = (frame: number, channel: number) => {
@@ -282,10 +282,10 @@ describe("joinedRecording", () => {
     const expected = (frame: number, phase: number) => 0.5 * Math.cos((2 * Math.PI * 7812.5 * (frame + 1000)) / RATE + phase);
     let worst = [0, 0];
     for (let frame = 0; frame < 2000; frame++) {
-      worst = [Math.max(worst[0], Math.abs(sample(frame, 0) - expected(frame, 0.3 + Math.PI / 2))), Math.max(worst[1], Math.abs(sample(frame, 1) - expected(frame, 0.3 + Math.PI)))];
+      worst = [Math.max(worst[0], Math.abs(sample(frame, 0) - expected(frame, 0.3 + Math.PI / 2))), Math.max(worst[1], Math.abs(sample(frame, 1) - expected(frame, 0.3 + 1.2 * Math.PI)))];
     }
     expect(worst[0]).toBeLessThan(0.005);
-    expect(worst[1]).toBeLessThan(0.0001);
+    expect(worst[1]).toBeLessThan(0.005);
   });
 
   it.each([

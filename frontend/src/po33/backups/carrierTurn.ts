@@ -1,13 +1,14 @@
 import type { WavLayout } from "../shared";
 
-// Turning a stretch of a take's carrier by quarter turns, so that where the joined recording
-// switches takes the carrier goes on at the phase of the take before: the backup's data rides on
-// the phase steps between symbols, and a take that went through damage carries on at another
-// phase. A quarter turn of a band-limited signal is its Hilbert transform (negated), done here
-// with a windowed FIR over the take's own samples around the stretch, so the cut adds no edge.
+// Turning a stretch of a take's carrier, so that where the joined recording switches takes the
+// carrier goes on at the phase of the take before: the backup's data rides on the phase steps
+// between symbols, and a take that went through damage, or whose symbols fall elsewhere between
+// whole frames, carries on at another phase. Turning a band-limited signal by an angle a is
+// x cos a - H(x) sin a, with H the Hilbert transform, done here with a windowed FIR over the
+// take's own samples around the stretch, so the cut adds no edge.
 
-/** Quarter turns for the left and right channel, 0..3. */
-export type QuarterTurns = readonly [number, number];
+/** How far the left and right channel's carrier is turned, as fractions of a full turn. */
+export type CarrierTurns = readonly [number, number];
 
 interface SampleFormat {
   readonly bytes: number;
@@ -60,7 +61,7 @@ function hilbertTaps(sampleRate: number): Float64Array {
 
 /**
  * Copies frames [startFrame, endFrame) of `wav` into `target` at `targetOffset` (same layout),
- * each channel's carrier turned by its quarter turns. False when the sample format can't be
+ * each channel's carrier turned by its fraction of a turn. False when the sample format can't be
  * turned (nothing is written then).
  */
 export function copyTurned(
@@ -68,7 +69,7 @@ export function copyTurned(
   layout: WavLayout,
   startFrame: number,
   endFrame: number,
-  turns: QuarterTurns,
+  turns: CarrierTurns,
   target: Uint8Array,
   targetOffset: number,
 ): boolean {
@@ -80,7 +81,8 @@ export function copyTurned(
   const taps = hilbertTaps(layout.sampleRate);
   const reach = 2 * taps.length - 1;
   for (let channel = 0; channel < layout.channels; channel++) {
-    const turn = (((channel < 2 ? turns[channel] : 0) % 4) + 4) % 4;
+    const angle = 2 * Math.PI * (channel < 2 ? turns[channel] : 0);
+    const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
     // The channel from `reach` frames before the stretch to `reach` after it, zero outside the take.
     const first = startFrame - reach;
     const samples = new Float64Array(endFrame - startFrame + 2 * reach);
@@ -89,14 +91,9 @@ export function copyTurned(
       if (frame >= 0 && frame < layout.frames) samples[i] = format.read(source, layout.dataOffset + frame * block + channel * format.bytes);
     }
     for (let i = reach; i < samples.length - reach; i++) {
-      let value = samples[i];
-      if (turn % 2 === 1) {
-        let hilbert = 0;
-        for (let k = 0; k < taps.length; k++) hilbert += taps[k] * (samples[i - 2 * k - 1] - samples[i + 2 * k + 1]);
-        value = turn === 1 ? -hilbert : hilbert;
-      } else if (turn === 2) {
-        value = -value;
-      }
+      let hilbert = 0;
+      if (sin !== 0) for (let k = 0; k < taps.length; k++) hilbert += taps[k] * (samples[i - 2 * k - 1] - samples[i + 2 * k + 1]);
+      const value = samples[i] * cos - hilbert * sin;
       format.write(out, targetOffset + (i - reach) * block + channel * format.bytes, value);
     }
   }

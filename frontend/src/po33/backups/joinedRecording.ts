@@ -58,12 +58,12 @@ export function joinedRecording(segments: readonly Po33Joined[], takes: Readonly
   const out = new Uint8Array(HEADER_BYTES + dataBytes);
   out.set(header(format, dataBytes));
   let at = HEADER_BYTES;
-  for (const { take, startFrame, endFrame, quarterTurns = [0, 0] as const } of segments) {
+  for (const { take, startFrame, endFrame, carrierTurns = [0, 0] as const } of segments) {
     const layout = layouts.get(take) as WavLayout;
     const block = (layout.bitsPerSample / 8) * layout.channels;
     const wav = takes.get(take) as Uint8Array;
-    if (quarterTurns.some((turns) => turns % 4 !== 0)) {
-      if (!copyTurned(wav, layout, startFrame, endFrame, quarterTurns, out, at)) return null;
+    if (carrierTurns.some((turns) => turns % 1 !== 0)) {
+      if (!copyTurned(wav, layout, startFrame, endFrame, carrierTurns, out, at)) return null;
     } else {
       out.set(wav.subarray(layout.dataOffset + startFrame * block, layout.dataOffset + endFrame * block), at);
     }

@@ -12,8 +12,8 @@ export interface Po33Joined {
   take: number;
   startFrame: number;
   endFrame: number;
-  /** Quarter turns of the stretch's carrier (left, right) that keep the phase running across the cut. */
-  quarterTurns?: readonly [number, number];
+  /** How far the stretch's carrier (left, right) is turned, in full turns, to keep its phase running across the cut. */
+  carrierTurns?: readonly [number, number];
 }
 
 export type Po33DecodeResult = {
