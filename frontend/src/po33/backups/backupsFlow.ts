@@ -1,8 +1,9 @@
 import type { CaptureTake } from "../../capture";
-import { CANT_READ_FILE, channelErrorCode, classifyChannels, po33ErrorText, toPo33Error, wavLayout, writeStereoWav24, type DecodeOptions, type Po33DecodeResult, type Po33Progress } from "../shared";
+import { CANT_READ_FILE, channelErrorCode, classifyChannels, po33ErrorText, toPo33Error, wavLayout, writeStereoWav24, type DecodeOptions, type Po33DecodeResult, type Po33Joined, type Po33Progress } from "../shared";
 import { INITIAL_STATE, next, type BackupsAction, type BackupsState, type HeldTake, type View } from "./backupsState";
 import { compressedFormat } from "./compressed";
 import { asTakeWav } from "./fileTake";
+import { joinedRecordingInWorker } from "./joinInWorker";
 import { takeName, whenWords } from "./names";
 import { pendingFileName, type PendingTake, type PendingTakes } from "./pendingTakes";
 import { readTakes } from "./readTakes";
@@ -108,9 +109,11 @@ export class BackupsFlow {
       let outcome = takeOutcome(reading, context);
       void this.deps.backEnd.discardTakes([...outcome.discard]);
       let view = outcome.view;
-      if (outcome.joined !== undefined) {
+      if (outcome.join) {
         this.dispatch({ type: "progress", label: PROGRESS.checkingJoined, fraction: 0 });
-        view = checkedJoin(view, outcome.joined ? await this.joinedBody(outcome.joined, current) : null);
+        const joined = await this.joinTakes(outcome.join.segments, outcome.join.takes);
+        if (!current()) return;
+        view = checkedJoin(view, joined, joined ? await this.joinedBody(joined, current) : null);
         if (!current()) return;
       }
       if (waitingAtStart && view.kind !== "done" && outcome.takes.length > 0) {
@@ -126,6 +129,16 @@ export class BackupsFlow {
       const text = po33ErrorText(toPo33Error(error).code, "take").text;
       const newest = takes[takes.length - 1];
       this.dispatch({ type: "show", view: { kind: "failed", title: FAILED_TITLE, text, recordingWav: newest.wav, recordedAt: context.recordedAt, recordTake: null } });
+    }
+  }
+
+  /** The joined recording; null when the takes can't be joined (or joining failed). */
+  private async joinTakes(segments: readonly Po33Joined[], takes: ReadonlyMap<number, Uint8Array>): Promise<Uint8Array | null> {
+    try {
+      return await joinedRecordingInWorker(segments, takes);
+    } catch (error) {
+      this.deps.logError(`[Join takes] ${String(error)}`);
+      return null;
     }
   }
 

@@ -1,4 +1,4 @@
-import type { WavLayout } from "../shared";
+import type { WavLayout } from "../shared/stereoWav";
 
 // Turning a stretch of a take's carrier, so that where the joined recording switches takes the
 // carrier goes on at the phase of the take before: the backup's data rides on the phase steps

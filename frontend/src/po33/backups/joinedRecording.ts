@@ -1,4 +1,5 @@
-import { wavLayout, type Po33Joined, type WavLayout } from "../shared";
+import { wavLayout, type WavLayout } from "../shared/stereoWav";
+import type { Po33Joined } from "../shared/types";
 import { copyTurned } from "./carrierTurn";
 
 // The recording that plays a merged backup back exactly: stretches of the takes laid end to end

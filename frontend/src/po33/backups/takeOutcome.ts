@@ -1,6 +1,6 @@
-import { po33ErrorText, type Po33DecodeResult, type Po33Error } from "../shared";
+import { po33ErrorText, type Po33DecodeResult, type Po33Error, type Po33Joined } from "../shared";
 import type { HeldTake, View } from "./backupsState";
-import { joinedRecording, sameBytes } from "./joinedRecording";
+import { sameBytes } from "./joinedRecording";
 import type { TakesReading } from "./readTakes";
 import { TAKES } from "./texts";
 
@@ -21,8 +21,8 @@ export interface TakeOutcome {
   readonly takes: readonly HeldTake[];
   /** Back-end take ids to let go. */
   readonly discard: readonly number[];
-  /** For a merged result: the recording to check by decoding it again (null: no joined recording). */
-  readonly joined?: Uint8Array | null;
+  /** For a merged result: the stretches of the takes (by id) that make the recording to play. */
+  readonly join?: { readonly segments: readonly Po33Joined[]; readonly takes: ReadonlyMap<number, Uint8Array> };
 }
 
 const FAILED_TITLE = "Couldn't Read the Backup";
@@ -69,8 +69,8 @@ export function takeOutcome(reading: TakesReading, context: TakeContext): TakeOu
       return { view: done(result, context, { recordingWav: takes[reading.readAt].wav, takes: [], note }), takes: [], discard: idsOf(kept) };
     }
     const wavs = new Map(takes.flatMap((take) => (take.id === null ? [] : [[take.id, take.wav] as const])));
-    const joined = joinedRecording(result.merge.joined, wavs);
-    return { view: done(result, context, { recordingWav: joined, takes, note: null }), takes, discard: [], joined };
+    // Restorable only once the joined recording is built and checked (`checkedJoin`).
+    return { view: done(result, context, { recordingWav: null, takes, note: null }), takes, discard: [], join: { segments: result.merge.joined, takes: wavs } };
   }
   const { error } = reading;
   const number = takes.length;
@@ -100,10 +100,13 @@ export function takeOutcome(reading: TakesReading, context: TakeContext): TakeOu
   return failedOutcome(error, context, newest, kept);
 }
 
-/** A merged result whose joined recording didn't decode to the same body can't restore the unit. */
-export function checkedJoin(view: View, joinedBody: Uint8Array | null): View {
-  if (view.kind !== "done" || view.recordingWav === null) return view;
-  if (joinedBody && sameBytes(joinedBody, view.result.body)) return view;
+/**
+ * A merged result restores the unit with its joined recording only when that recording decodes
+ * to the same body (`joinedBody`); otherwise it can't restore.
+ */
+export function checkedJoin(view: View, joined: Uint8Array | null, joinedBody: Uint8Array | null): View {
+  if (view.kind !== "done") return view;
+  if (joined && joinedBody && sameBytes(joinedBody, view.result.body)) return { ...view, recordingWav: joined, cantRestore: false };
   return { ...view, recordingWav: null, cantRestore: true };
 }
 
