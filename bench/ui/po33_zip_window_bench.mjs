@@ -8,28 +8,11 @@ import { loadavg } from "node:os";
 import { launchApp, until } from "../../tests/e2e/lib/app.mjs";
 import { showPo33Pages } from "../../tests/e2e/lib/po33Pages.mjs";
 import { uiDriver } from "../../tests/e2e/lib/ui.mjs";
+import { toneWav } from "../../tests/e2e/lib/wavFile.mjs";
 
 const RATE = 44100;
 const RUNS = 3;
 
-function wav(seconds, hz) {
-  const frames = Math.round(seconds * RATE);
-  const bytes = Buffer.alloc(44 + frames * 2);
-  bytes.write("RIFF", 0, "latin1");
-  bytes.writeUInt32LE(36 + frames * 2, 4);
-  bytes.write("WAVEfmt ", 8, "latin1");
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(RATE, 24);
-  bytes.writeUInt32LE(RATE * 2, 28);
-  bytes.writeUInt16LE(2, 32);
-  bytes.writeUInt16LE(16, 34);
-  bytes.write("data", 36, "latin1");
-  bytes.writeUInt32LE(frames * 2, 40);
-  for (let i = 0; i < frames; i++) bytes.writeInt16LE(Math.round(12000 * Math.sin((2 * Math.PI * hz * i) / RATE) * Math.exp(-i / RATE)), 44 + i * 2);
-  return bytes;
-}
 
 const app = await launchApp({ testPage: false });
 try {
@@ -47,7 +30,7 @@ try {
        files.items.add(new File([new Uint8Array(arguments[1])], arguments[0], { type: "audio/wav" }));
        input.files = files.files;
        input.dispatchEvent(new Event("change", { bubbles: true }));`,
-      [`Sound ${slot}.wav`, [...wav(2.5, 110 + slot * 30)]],
+      [`Sound ${slot}.wav`, [...toneWav(2.5, 110 + slot * 30, RATE, { amplitude: 12000, decaySeconds: 1 })]],
     );
     await until(async () => (await ui.textOf(`po33-slot-${slot}`)).includes(`Sound ${slot}`), `slot ${slot}`, 20000);
   }

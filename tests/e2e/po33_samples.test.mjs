@@ -14,31 +14,12 @@ import { launchWithSound } from "./lib/appWithSound.mjs";
 import { showPo33Pages } from "./lib/po33Pages.mjs";
 import { SAMPLE_RATE } from "./lib/soundServer.mjs";
 import { uiDriver } from "./lib/ui.mjs";
-import { writeFloatWav } from "./lib/wavFile.mjs";
+import { toneWav, writeFloatWav } from "./lib/wavFile.mjs";
 
 const FILE_RATE = 44100;
 const TONE_HZ = 440;
 const TONE_SECONDS = 0.5;
 
-/** A 16-bit mono WAV file's bytes holding a tone at a quarter of full scale. */
-function toneWav(seconds, hz, rate = FILE_RATE) {
-  const frames = Math.round(seconds * rate);
-  const bytes = Buffer.alloc(44 + frames * 2);
-  bytes.write("RIFF", 0, "latin1");
-  bytes.writeUInt32LE(36 + frames * 2, 4);
-  bytes.write("WAVEfmt ", 8, "latin1");
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(rate, 24);
-  bytes.writeUInt32LE(rate * 2, 28);
-  bytes.writeUInt16LE(2, 32);
-  bytes.writeUInt16LE(16, 34);
-  bytes.write("data", 36, "latin1");
-  bytes.writeUInt32LE(frames * 2, 40);
-  for (let i = 0; i < frames; i++) bytes.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * hz * i) / rate)), 44 + i * 2);
-  return bytes;
-}
 
 let sound;
 let app;
@@ -87,8 +68,8 @@ test("imported sounds export as one ZIP of 48 kHz mono 16-bit WAVs named by slot
   await ui.click("po33-export-kit");
   await until(async () => (await ui.text()).includes("Add a sound to a slot first."), "the empty kit's refusal");
 
-  await importInto(1, "Kick Drum.wav", toneWav(TONE_SECONDS, TONE_HZ));
-  await importInto(9, "Snare: tight.wav", toneWav(3, 220));
+  await importInto(1, "Kick Drum.wav", toneWav(TONE_SECONDS, TONE_HZ, FILE_RATE));
+  await importInto(9, "Snare: tight.wav", toneWav(3, 220, FILE_RATE));
   assert.match(await ui.textOf("po33-memory-used"), /^\d+\.\d of 40 s$/);
 
   const started = Date.now();
