@@ -20,11 +20,6 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-const std::vector<std::uint8_t> &coded_body() {
-    static const std::vector<std::uint8_t> body = po33test::random_coded_body(7000, 21);
-    return body;
-}
-
 std::vector<std::uint8_t> raw_of(const std::vector<std::uint8_t> &coded) {
     po33_backup *backup = nullptr;
     EXPECT_EQ(po33_backup_from_coded(coded.data(), coded.size(), nullptr, &backup, nullptr), 0);
@@ -43,7 +38,7 @@ TransmitOptions damaged_at(std::size_t byte) {
 }
 
 std::vector<std::uint8_t> recording(const TransmitOptions &options = {}, WavFormat format = {},
-                                    const std::vector<std::uint8_t> &coded = coded_body()) {
+                                    const std::vector<std::uint8_t> &coded = po33cmdtest::standard_coded_body()) {
     return wav_of_recording(po33test::transmit(coded, options), format);
 }
 
@@ -63,7 +58,7 @@ TEST(Po33DecodeWav, AnswersTheReportAndInspectionThenExactlyTheRawBody) {
     const FramedAnswer *answer = framed(response);
     ASSERT_NE(answer, nullptr) << error_of(response).dump();
 
-    const auto expected_body = raw_of(coded_body());
+    const auto expected_body = raw_of(po33cmdtest::standard_coded_body());
     EXPECT_EQ(answer->body, expected_body);
     const ojson &report = answer->header["report"];
     const std::vector<std::string> keys = {"sampleRate", "frames", "packetCount", "bodyBytes", "channelsSwapped",
@@ -94,7 +89,7 @@ TEST(Po33DecodeWav, AnswersTheReportAndInspectionThenExactlyTheRawBody) {
 }
 
 TEST(Po33DecodeWav, RefusesRecordingsWithoutTwoSignalsBeforeDecoding) {
-    auto pcm = po33test::transmit(coded_body());
+    auto pcm = po33test::transmit(po33cmdtest::standard_coded_body());
     auto same = pcm;
     for (std::size_t i = 0; i < same.frames; i++) same.samples[2 * i + 1] = same.samples[2 * i];
     auto silent_right = pcm;
@@ -131,7 +126,7 @@ TEST(Po33DecodeWav, ReadsADataChunkOfSizeZeroToTheEnd) {
     format.declared_data_size = 0;
     Response response = harness.raw("po33_decode_wav", recording({}, format));
     ASSERT_NE(framed(response), nullptr) << error_of(response).dump();
-    EXPECT_EQ(framed(response)->body, raw_of(coded_body()));
+    EXPECT_EQ(framed(response)->body, raw_of(po33cmdtest::standard_coded_body()));
 }
 
 TEST(Po33DecodeTake, KeepsADamagedTakeAndMergesItWhenNamed) {
@@ -146,7 +141,7 @@ TEST(Po33DecodeTake, KeepsADamagedTakeAndMergesItWhenNamed) {
     Response response = harness.raw("po33_decode_take", second_wav, {{"po33-takes", " 1 "}});
     const FramedAnswer *answer = framed(response);
     ASSERT_NE(answer, nullptr) << error_of(response).dump();
-    const auto expected_body = raw_of(coded_body());
+    const auto expected_body = raw_of(po33cmdtest::standard_coded_body());
     EXPECT_EQ(answer->body, expected_body);
     const ojson &merge = answer->header["merge"];
     EXPECT_EQ(merge["takes"], ojson({1, 2}));
@@ -177,7 +172,7 @@ TEST(Po33DecodeTake, AnswersAWholeTakeAtOnceWithoutKeepingIt) {
     CommandHarness harness;
     Response response = harness.raw("po33_decode_take", recording(), {{"po33-takes", "5"}});
     ASSERT_NE(framed(response), nullptr) << error_of(response).dump();
-    EXPECT_EQ(framed(response)->body, raw_of(coded_body()));
+    EXPECT_EQ(framed(response)->body, raw_of(po33cmdtest::standard_coded_body()));
     EXPECT_FALSE(framed(response)->header.contains("merge"));
     // Nothing was kept: the next damaged take is the first id.
     EXPECT_EQ(error_of(harness.raw("po33_decode_take", recording(damaged_at(1200))))["take"], 1);

@@ -21,11 +21,6 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-const std::vector<std::uint8_t> &coded_body() {
-    static const std::vector<std::uint8_t> body = po33test::random_coded_body(7000, 21);
-    return body;
-}
-
 WavFormat twenty_four_bit() {
     WavFormat format;
     format.bits = 24;
@@ -106,8 +101,8 @@ TEST(Po33JoinedRecording, DecodesToExactlyTheMergedBody) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CommandHarness harness;
-        const std::vector<po33test::Recording> takes = {po33test::transmit(coded_body(), c.first),
-                                                        po33test::transmit(coded_body(), c.second)};
+        const std::vector<po33test::Recording> takes = {po33test::transmit(po33cmdtest::standard_coded_body(), c.first),
+                                                        po33test::transmit(po33cmdtest::standard_coded_body(), c.second)};
         ASSERT_EQ(error_of(harness.raw("po33_decode_take", wav_of_recording(takes[0], twenty_four_bit())))["take"], 1);
         Response merged =
             harness.raw("po33_decode_take", wav_of_recording(takes[1], twenty_four_bit()), {{"po33-takes", "1"}});

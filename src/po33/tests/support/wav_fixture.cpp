@@ -101,4 +101,9 @@ std::vector<double> stereo_tones(std::size_t frames, double left_gain, double ri
     return out;
 }
 
+const std::vector<std::uint8_t> &standard_coded_body() {
+    static const std::vector<std::uint8_t> body = po33test::random_coded_body(7000, 21);
+    return body;
+}
+
 } // namespace po33cmdtest

@@ -41,4 +41,7 @@ std::vector<std::uint8_t> wav_of_recording(const po33test::Recording &recording,
 std::vector<double> stereo_tones(std::size_t frames, double left_gain = 0.5, double right_gain = 0.5,
                                  bool same = false);
 
+// The coded body the decode command tests transmit (7000 bytes, seed 21), made once.
+const std::vector<std::uint8_t> &standard_coded_body();
+
 } // namespace po33cmdtest
